@@ -1,0 +1,59 @@
+#include "engine/palette.h"
+
+#include <string>
+
+#include "engine/model_error.h"
+
+namespace engine {
+namespace {
+
+constexpr std::array<std::uint32_t, Palette::size> default_colors = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,  //
+    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,  //
+    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,  //
+    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,  //
+    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,  //
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,  //
+    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
+};
+
+void check_index(int index) {
+  if (index < 1 || index > Palette::size)
+    throw ModelError(ModelError::Code::bad_argument, "palette index out of range: " + std::to_string(index));
+}
+
+}  // namespace
+
+Palette::Palette() : colors_(default_colors) {}
+
+std::uint32_t Palette::color(int index) const {
+  check_index(index);
+  return colors_[index - 1];
+}
+
+void Palette::set_color(int index, std::uint32_t rgb) {
+  check_index(index);
+  colors_[index - 1] = rgb & 0xFFFFFF;
+}
+
+void Palette::reset() { colors_ = default_colors; }
+
+int Palette::nearest_index(std::uint32_t rgb) const {
+  const auto channel = [](std::uint32_t c, int shift) { return static_cast<long>((c >> shift) & 0xFF); };
+  int best = 1;
+  long best_distance = -1;
+  for (int i = 0; i < size; ++i) {
+    long distance = 0;
+    for (int shift : {0, 8, 16}) {
+      const long d = channel(colors_[i], shift) - channel(rgb, shift);
+      distance += d * d;
+    }
+    if (best_distance < 0 || distance < best_distance) {
+      best_distance = distance;
+      best = i + 1;
+    }
+  }
+  return best;
+}
+
+}  // namespace engine
