@@ -6,6 +6,8 @@ namespace automation {
 
 Dispatch::~Dispatch() = default;
 
+MemberShape Dispatch::member_shape(DispId) { return MemberShape::unknown; }
+
 Dispatch& target(Dispatch& object) { return object; }
 
 void throw_nothing() { throw AutomationError(codes::object_required, "object variable is Nothing"); }

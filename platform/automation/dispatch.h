@@ -23,6 +23,15 @@ inline constexpr DispId dispid_value = 0;
 
 enum class InvokeKind : std::uint8_t { method, property_get, property_put };
 
+// How a member is reached, for clients that must choose between reading and
+// calling before they see any arguments (Lua's obj.Name reads, obj:Name(...)
+// calls).
+enum class MemberShape : std::uint8_t {
+  unknown,   // the object does not say
+  property,  // reads with no arguments: Value, Count, Font, Worksheets([Index])
+  callable,  // a method, or a property that needs arguments: Range(Cell1), Activate
+};
+
 // An argument passed by parameter name (Password:="x").
 struct NamedArg {
   std::string name;
@@ -46,6 +55,10 @@ class Dispatch {
   // (member_not_found, bad_param_count, type_mismatch, or the member's own).
   virtual Variant invoke(DispId id, InvokeKind kind, std::span<const Variant> args,
                          std::span<const NamedArg> named) = 0;
+
+  // The shape of member `id`; unknown unless the object overrides it (an
+  // object whose members are not all in a table, say).
+  virtual MemberShape member_shape(DispId id);
 };
 
 // The object a reference designates; AutomationError object_required for

@@ -5,7 +5,6 @@
 // and its registration.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string_view>
 

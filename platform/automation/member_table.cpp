@@ -90,6 +90,15 @@ DispId MemberIndex::id_of_name(std::string_view name) const {
   return it->second;
 }
 
+MemberShape MemberIndex::shape(DispId id) const {
+  const auto it = rows_.find(id);
+  if (it == rows_.end()) return MemberShape::unknown;
+  const std::int32_t get = it->second[slot(InvokeKind::property_get)];
+  if (get >= 0)
+    return members_[static_cast<std::size_t>(get)].required == 0 ? MemberShape::property : MemberShape::callable;
+  return it->second[slot(InvokeKind::method)] >= 0 ? MemberShape::callable : MemberShape::property;
+}
+
 std::size_t MemberIndex::find(DispId id, InvokeKind kind) const {
   const auto it = rows_.find(id);
   if (it != rows_.end()) {

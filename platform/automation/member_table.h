@@ -69,6 +69,10 @@ class MemberIndex {
   static MemberInfo parse(std::string_view signature, DispId id, InvokeKind kind);
 
   DispId id_of_name(std::string_view name) const;
+  // property when a property read needs no argument (or only a put is
+  // declared), callable for a method or a read that needs arguments, unknown
+  // for an id not in the index.
+  MemberShape shape(DispId id) const;
   // The row serving (id, kind); a method call may use a property read and the
   // other way round, as late binding does. Raises member_not_found.
   std::size_t find(DispId id, InvokeKind kind) const;
@@ -114,6 +118,7 @@ template <class Self>
 class TableDispatch : public Dispatch {
  public:
   DispId id_of_name(std::string_view name) override { return Self::members().index().id_of_name(name); }
+  MemberShape member_shape(DispId id) override { return Self::members().index().shape(id); }
 
   Variant invoke(DispId id, InvokeKind kind, std::span<const Variant> args,
                  std::span<const NamedArg> named) override {

@@ -1,4 +1,5 @@
-// One integer naming a cell of a workbook: sheet, row and column packed.
+// One integer naming a cell of a workbook: sheet, row and column packed. It is
+// never 0, as rows start at 1.
 #pragma once
 
 #include <cstdint>

@@ -10,8 +10,30 @@ Value content_value(const CellContent& content) {
     case 2: return Value::boolean(std::get<bool>(content));
     case 3: return Value::error(std::get<Error>(content));
     case 4: return Value::text(*std::get<std::unique_ptr<std::string>>(content));
-    case 5: return std::get<std::unique_ptr<FormulaCell>>(content)->result;
+    case 5: return result_value(std::get<std::unique_ptr<FormulaCell>>(content)->result);
     default: return Value();
+  }
+}
+
+FormulaResult to_result(const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::number: return v.as_number();
+    case Value::Kind::boolean: return v.as_boolean();
+    case Value::Kind::error: return v.as_error();
+    case Value::Kind::text: return std::make_unique<std::string>(v.as_text());
+    case Value::Kind::array:
+      if (!v.as_array().cells.empty()) return to_result(v.as_array().cells.front());
+      return 0.0;
+    default: return 0.0;
+  }
+}
+
+Value result_value(const FormulaResult& r) {
+  switch (r.index()) {
+    case 0: return Value::number(std::get<double>(r));
+    case 1: return Value::boolean(std::get<bool>(r));
+    case 2: return Value::error(std::get<Error>(r));
+    default: return Value::text(*std::get<std::unique_ptr<std::string>>(r));
   }
 }
 
@@ -29,10 +51,9 @@ CellContent constant_content(const Value& v) {
 
 CellStore::Page* CellStore::find_page(int col, int page_index) {
   if (col < 1 || col > static_cast<int>(columns_.size())) return nullptr;
-  auto& pages = columns_[col - 1].pages;
-  auto it = std::lower_bound(pages.begin(), pages.end(), page_index,
-                             [](const Page& page, int index) { return page.index < index; });
-  return it != pages.end() && it->index == page_index ? &*it : nullptr;
+  Column& column = columns_[col - 1];
+  if (page_index >= static_cast<int>(column.page_at.size()) || column.page_at[page_index] < 0) return nullptr;
+  return &column.pages[column.page_at[page_index]];
 }
 
 CellSlot* CellStore::find(CellPos p) {
@@ -47,18 +68,21 @@ const CellSlot* CellStore::find(CellPos p) const { return const_cast<CellStore*>
 
 CellSlot& CellStore::get_or_insert(CellPos p) {
   if (p.col > static_cast<int>(columns_.size())) columns_.resize(p.col);
-  auto& pages = columns_[p.col - 1].pages;
+  Column& column = columns_[p.col - 1];
   const int page_index = (p.row - 1) / page_rows;
-  auto it = std::lower_bound(pages.begin(), pages.end(), page_index,
-                             [](const Page& page, int index) { return page.index < index; });
-  if (it == pages.end() || it->index != page_index) it = pages.insert(it, Page{page_index, 0, {}});
-  const int bit = (p.row - 1) % page_rows;
-  const int offset = slot_offset(it->mask, bit);
-  if (!(it->mask >> bit & 1)) {
-    it->mask |= std::uint64_t{1} << bit;
-    it->slots.insert(it->slots.begin() + offset, CellSlot{});
+  if (page_index >= static_cast<int>(column.page_at.size())) column.page_at.resize(page_index + 1, -1);
+  if (column.page_at[page_index] < 0) {
+    column.page_at[page_index] = static_cast<std::int32_t>(column.pages.size());
+    column.pages.push_back(Page{page_index, 0, {}});
   }
-  return it->slots[offset];
+  Page& page = column.pages[column.page_at[page_index]];
+  const int bit = (p.row - 1) % page_rows;
+  const int offset = slot_offset(page.mask, bit);
+  if (!(page.mask >> bit & 1)) {
+    page.mask |= std::uint64_t{1} << bit;
+    page.slots.insert(page.slots.begin() + offset, CellSlot{});
+  }
+  return page.slots[offset];
 }
 
 void CellStore::erase_if_unused(CellPos p) {
@@ -72,8 +96,15 @@ void CellStore::erase_if_unused(CellPos p) {
   page->slots.erase(page->slots.begin() + offset);
   page->mask &= ~(std::uint64_t{1} << bit);
   if (page->mask == 0) {
-    auto& pages = columns_[p.col - 1].pages;
-    pages.erase(pages.begin() + (page - pages.data()));
+    // Move the last page into the hole.
+    Column& column = columns_[p.col - 1];
+    const std::int32_t position = column.page_at[page->index];
+    column.page_at[page->index] = -1;
+    if (position != static_cast<std::int32_t>(column.pages.size()) - 1) {
+      column.pages[position] = std::move(column.pages.back());
+      column.page_at[column.pages[position].index] = position;
+    }
+    column.pages.pop_back();
   }
 }
 

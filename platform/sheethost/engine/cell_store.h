@@ -1,6 +1,7 @@
-// Sparse cell storage of one sheet. Each column keeps pages of 64 rows; a page
-// holds a presence bit mask and only the slots present, in row order, so a
-// numeric cell costs one 24-byte slot plus a share of its page.
+// Sparse cell storage of one sheet. Each column keeps pages of 64 rows, found
+// through a direct table by page number; a page holds a presence bit mask and
+// only the slots present, in row order, so a numeric cell costs one 24-byte
+// slot plus a share of its page.
 #pragma once
 
 #include <algorithm>
@@ -17,10 +18,16 @@
 
 namespace engine {
 
+// A formula's last result, stored compactly: never empty or an array (a cell
+// shows 0 for an empty result and the top-left element of an array).
+using FormulaResult = std::variant<double, bool, Error, std::unique_ptr<std::string>>;
+FormulaResult to_result(const Value& v);
+Value result_value(const FormulaResult& r);
+
 // A formula held by a cell, with its last result and recalculation state.
 struct FormulaCell {
   std::shared_ptr<const Formula> formula;  // shared by every cell of a filled range
-  Value result;                            // never an array: a cell shows the top-left element
+  FormulaResult result;
   bool dirty = true;
   bool in_progress = false;  // being evaluated: reading it again closes a cycle
   bool on_cycle = false;     // its evaluation met a cycle; the result is the cycle error
@@ -86,7 +93,8 @@ class CellStore {
     std::vector<CellSlot> slots;
   };
   struct Column {
-    std::vector<Page> pages;  // ascending index
+    std::vector<std::int32_t> page_at;  // page number -> position in pages, -1 for none
+    std::vector<Page> pages;            // in no particular order
   };
 
   Page* find_page(int col, int page_index);
@@ -106,16 +114,16 @@ template <class Visit>
 void CellStore::for_each_in(const Area& area, Visit&& visit) {
   const int last_col = std::min(area.last.col, static_cast<int>(columns_.size()));
   for (int col = area.first.col; col <= last_col; ++col) {
-    auto& pages = columns_[col - 1].pages;
+    Column& column = columns_[col - 1];
     const int first_page = (area.first.row - 1) / page_rows;
-    const int last_page = (area.last.row - 1) / page_rows;
-    auto it = std::lower_bound(pages.begin(), pages.end(), first_page,
-                               [](const Page& page, int index) { return page.index < index; });
-    for (; it != pages.end() && it->index <= last_page; ++it) {
+    const int last_page = std::min((area.last.row - 1) / page_rows, static_cast<int>(column.page_at.size()) - 1);
+    for (int page_index = first_page; page_index <= last_page; ++page_index) {
+      if (column.page_at[page_index] < 0) continue;
+      Page& page = column.pages[column.page_at[page_index]];
       std::size_t k = 0;
-      for (std::uint64_t bits = it->mask; bits; bits &= bits - 1, ++k) {
-        const int row = it->index * page_rows + std::countr_zero(bits) + 1;
-        if (row >= area.first.row && row <= area.last.row) visit(CellPos{row, col}, it->slots[k]);
+      for (std::uint64_t bits = page.mask; bits; bits &= bits - 1, ++k) {
+        const int row = page_index * page_rows + std::countr_zero(bits) + 1;
+        if (row >= area.first.row && row <= area.last.row) visit(CellPos{row, col}, page.slots[k]);
       }
     }
   }

@@ -16,8 +16,8 @@ Criterion::Criterion(const Value& criterion) {
     return;
   }
   std::string_view text = criterion.as_text();
-  static constexpr std::array<std::pair<std::string_view, Op>, 6> prefixes = {{
-      {"<=", Op::le}, {">=", Op::ge}, {"<>", Op::ne}, {"<", Op::lt}, {">", Op::gt}, {"=", Op::eq}}};
+  static constexpr std::array<std::pair<std::string_view, Op>, 6> prefixes = {
+      {{"<=", Op::le}, {">=", Op::ge}, {"<>", Op::ne}, {"<", Op::lt}, {">", Op::gt}, {"=", Op::eq}}};
   bool written_op = false;
   for (const auto& [prefix, op] : prefixes)
     if (text.starts_with(prefix)) {

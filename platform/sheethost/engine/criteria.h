@@ -32,7 +32,7 @@ class Criterion {
 
   Op op_ = Op::eq;
   bool blank_only_ = false;  // "=" and "<>": a text "" is not empty
-  Value operand_;           // number, text, Boolean or error; text "" for "" and "<>"
+  Value operand_;            // number, text, Boolean or error; text "" for "" and "<>"
   std::optional<WildcardPattern> pattern_;
 };
 

@@ -46,7 +46,21 @@ void DependencyGraph::for_each_bucket(int sheet, const Area& area, Action&& acti
 
 void DependencyGraph::add(CellKey dependent, int sheet, const Area& precedent) {
   if (precedent.count() == 1) {
-    points_[cell_key(sheet, precedent.first)].push_back(dependent);
+    PointDependents& d = points_[cell_key(sheet, precedent.first)];
+    if (d.first == 0) {
+      d.first = dependent;
+      return;
+    }
+    if (d.more == no_overflow) {
+      if (free_overflow_.empty()) {
+        d.more = static_cast<std::uint32_t>(overflow_.size());
+        overflow_.emplace_back();
+      } else {
+        d.more = free_overflow_.back();
+        free_overflow_.pop_back();
+      }
+    }
+    overflow_[d.more].push_back(dependent);
     return;
   }
   for_each_bucket(sheet, precedent, [&](auto& map, auto key) { map[key].push_back({precedent, dependent}); });
@@ -54,10 +68,25 @@ void DependencyGraph::add(CellKey dependent, int sheet, const Area& precedent) {
 
 void DependencyGraph::remove(CellKey dependent, int sheet, const Area& precedent) {
   if (precedent.count() == 1) {
-    auto it = points_.find(cell_key(sheet, precedent.first));
-    if (it == points_.end()) return;
-    remove_entry(it->second, dependent);
-    if (it->second.empty()) points_.erase(it);
+    const CellKey key = cell_key(sheet, precedent.first);
+    PointDependents* d = points_.find(key);
+    if (!d) return;
+    if (d->more == no_overflow) {
+      if (d->first == dependent) points_.erase(key);
+      return;
+    }
+    std::vector<CellKey>& more = overflow_[d->more];
+    if (d->first == dependent) {
+      d->first = more.back();
+      more.pop_back();
+    } else {
+      remove_entry(more, dependent);
+    }
+    if (more.empty()) {
+      more.shrink_to_fit();
+      free_overflow_.push_back(d->more);
+      d->more = no_overflow;
+    }
     return;
   }
   for_each_bucket(sheet, precedent, [&](auto& map, auto key) {
@@ -75,9 +104,9 @@ void DependencyGraph::remove(CellKey dependent, int sheet, const Area& precedent
 }
 
 void DependencyGraph::dependents_of(int sheet, CellPos cell, std::vector<CellKey>& out) const {
-  if (!points_.empty()) {
-    if (auto it = points_.find(cell_key(sheet, cell)); it != points_.end())
-      out.insert(out.end(), it->second.begin(), it->second.end());
+  if (const PointDependents* d = points_.find(cell_key(sheet, cell))) {
+    out.push_back(d->first);
+    if (d->more != no_overflow) out.insert(out.end(), overflow_[d->more].begin(), overflow_[d->more].end());
   }
   const auto scan = [&](const auto& map, auto key) {
     if (map.empty()) return;

@@ -11,6 +11,7 @@
 
 #include "engine/a1_address.h"
 #include "engine/cell_key.h"
+#include "engine/cell_key_map.h"
 #include "engine/eval_context.h"
 #include "engine/formula.h"
 
@@ -31,10 +32,19 @@ class DependencyGraph {
     CellKey dependent;
   };
   using Bucket = std::vector<RangeEntry>;
+  // The dependents of one cell: most cells have one, kept in the table itself;
+  // further ones go to a list in overflow_.
+  struct PointDependents {
+    CellKey first = 0;
+    std::uint32_t more = no_overflow;
+  };
+  static constexpr std::uint32_t no_overflow = ~std::uint32_t{0};
   template <class Action>
   void for_each_bucket(int sheet, const Area& area, Action&& action);
 
-  std::unordered_map<CellKey, std::vector<CellKey>> points_;
+  CellKeyMap<PointDependents> points_;
+  std::vector<std::vector<CellKey>> overflow_;
+  std::vector<std::uint32_t> free_overflow_;
   std::unordered_map<std::uint64_t, Bucket> blocks_;   // (sheet, row block, column)
   std::unordered_map<std::uint64_t, Bucket> columns_;  // (sheet, column)
   std::unordered_map<std::uint64_t, Bucket> bands_;    // (sheet, row block)

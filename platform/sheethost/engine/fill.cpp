@@ -19,6 +19,22 @@ void write_constant(WorkbookModel& model, int sheet, CellPos p, const Value& v) 
   model.write(sheet, p, constant_content(v));
 }
 
+// A formula entered cell by cell down a column or across a row (as a file
+// loads a filled range) shares the Formula of the cell above or to the left
+// when it reads the same there, so it costs no more memory than a fill.
+std::shared_ptr<const Formula> share_with_neighbour(WorkbookModel& model, int sheet, CellPos p,
+                                                    std::shared_ptr<const Formula> formula) {
+  const std::string text = formula->text({sheet, p}, model.parse_options());
+  // A reference off the sheet reads "#REF!" whatever its offset: not comparable.
+  if (text.find("#REF!") != std::string::npos) return formula;
+  for (const CellPos q : {CellPos{p.row - 1, p.col}, CellPos{p.row, p.col - 1}}) {
+    if (q.row < 1 || q.col < 1) continue;
+    const FormulaCell* neighbour = model.formula_at(sheet, q);
+    if (neighbour && neighbour->formula->text({sheet, p}, model.parse_options()) == text) return neighbour->formula;
+  }
+  return formula;
+}
+
 }  // namespace
 
 void write_values(WorkbookModel& model, int sheet, const Area& area, const Value& v) {
@@ -48,6 +64,7 @@ void write_input(WorkbookModel& model, int sheet, const Area& area, std::string_
     for (int row = area.first.row; row <= area.last.row && !formula; ++row)
       for (int col = area.first.col; col <= area.last.col && !formula; ++col)
         if (!is_text_cell({row, col})) formula = parse_formula(text, {sheet, area.first}, model.parse_options());
+    if (formula && area.count() == 1) formula = share_with_neighbour(model, sheet, area.first, std::move(formula));
   }
   const Value as_text = Value::text(std::string(text));
   for (int row = area.first.row; row <= area.last.row; ++row) {

@@ -101,7 +101,9 @@ struct FormulaCode {
   // bounds[first + argc] is where execution resumes after the call.
   std::vector<std::uint32_t> bounds;
   // The formula's last operation when it is a + or -: its result snaps to 0 when
-  // it is within rounding noise of the operands.
+  // it is within rounding noise of the operands, so =0.5-0.4-0.1 is 0. Only
+  // the last operation snaps, like the mainstream host: =1*(0.5-0.4-0.1) and a
+  // formula wholly in brackets, =(0.5-0.4-0.1), keep the tiny remainder.
   std::uint32_t snap_at = none;
   bool is_volatile = false;
 

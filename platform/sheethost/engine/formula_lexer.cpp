@@ -91,25 +91,25 @@ Token FormulaLexer::next() {
   return t;
 }
 
-// digits ["." digits] [("E"|"e") ["+"|"-"] digits], or "." digits ...
+// (digits ["." [digits]] | "." digits) [("E"|"e") ["+"|"-"] digits]
 void FormulaLexer::lex_number(Token& t) {
   const std::string_view s = text_;
   std::size_t p = pos_;
   // The text to convert, with digits past the 15th significant one zeroed.
   int significant = 0, mantissa_digits = 0;
-  std::string mantissa;
+  std::string number;
   const auto take_digits = [&] {
     while (p < s.size() && is_digit(s[p])) {
       char d = s[p++];
       ++mantissa_digits;
       if (d != '0' || significant > 0) ++significant;
       if (significant > kept_digits) d = '0';
-      mantissa += d;
+      number += d;
     }
   };
   take_digits();
   if (p < s.size() && s[p] == '.') {
-    mantissa += s[p++];
+    number += s[p++];
     take_digits();
   }
   if (mantissa_digits == 0) throw_syntax_error(s, pos_, "unknown token '.'");
@@ -120,16 +120,16 @@ void FormulaLexer::lex_number(Token& t) {
     const std::size_t digits = q;
     while (q < s.size() && is_digit(s[q])) ++q;
     if (q == digits) throw_syntax_error(s, pos_, "malformed number");
-    mantissa.append(s.substr(p, q - p));
+    number.append(s.substr(p, q - p));
     p = q;
   }
   if (p < s.size() && is_name_char(s[p])) throw_syntax_error(s, p, "missing operator after a number");
   double d = 0;
-  const auto [end, ec] = std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(), d);
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), d);
   if (ec == std::errc::result_out_of_range) {
     if (!negative_exponent) throw_syntax_error(s, pos_, "number out of range");
     d = 0;  // underflow
-  } else if (ec != std::errc() || end != mantissa.data() + mantissa.size() || !std::isfinite(d)) {
+  } else if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(d)) {
     throw_syntax_error(s, pos_, "malformed number");
   }
   t.kind = TokenKind::number;
@@ -158,7 +158,8 @@ void FormulaLexer::lex_text(Token& t) {
 void FormulaLexer::lex_error(Token& t) {
   for (int e = 0; e <= static_cast<int>(Error::na); ++e) {
     const std::string_view name = error_text(static_cast<Error>(e));
-    if (text_.size() - pos_ >= name.size() && parse_error_text(text_.substr(pos_, name.size())) == static_cast<Error>(e)) {
+    if (text_.size() - pos_ >= name.size() &&
+        parse_error_text(text_.substr(pos_, name.size())) == static_cast<Error>(e)) {
       t.kind = TokenKind::error;
       t.error = static_cast<Error>(e);
       pos_ += name.size();
@@ -278,21 +279,51 @@ void FormulaLexer::lex_symbol(Token& t) {
   const char n = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
   std::size_t length = 1;
   switch (c) {
-    case '+': t.kind = TokenKind::plus; break;
-    case '-': t.kind = TokenKind::minus; break;
-    case '*': t.kind = TokenKind::star; break;
-    case '/': t.kind = TokenKind::slash; break;
-    case '^': t.kind = TokenKind::caret; break;
-    case '&': t.kind = TokenKind::ampersand; break;
-    case '=': t.kind = TokenKind::equal; break;
-    case '%': t.kind = TokenKind::percent; break;
-    case ':': t.kind = TokenKind::colon; break;
-    case ',': t.kind = TokenKind::comma; break;
-    case ';': t.kind = TokenKind::semicolon; break;
-    case '(': t.kind = TokenKind::open_paren; break;
-    case ')': t.kind = TokenKind::close_paren; break;
-    case '{': t.kind = TokenKind::open_brace; break;
-    case '}': t.kind = TokenKind::close_brace; break;
+    case '+':
+      t.kind = TokenKind::plus;
+      break;
+    case '-':
+      t.kind = TokenKind::minus;
+      break;
+    case '*':
+      t.kind = TokenKind::star;
+      break;
+    case '/':
+      t.kind = TokenKind::slash;
+      break;
+    case '^':
+      t.kind = TokenKind::caret;
+      break;
+    case '&':
+      t.kind = TokenKind::ampersand;
+      break;
+    case '=':
+      t.kind = TokenKind::equal;
+      break;
+    case '%':
+      t.kind = TokenKind::percent;
+      break;
+    case ':':
+      t.kind = TokenKind::colon;
+      break;
+    case ',':
+      t.kind = TokenKind::comma;
+      break;
+    case ';':
+      t.kind = TokenKind::semicolon;
+      break;
+    case '(':
+      t.kind = TokenKind::open_paren;
+      break;
+    case ')':
+      t.kind = TokenKind::close_paren;
+      break;
+    case '{':
+      t.kind = TokenKind::open_brace;
+      break;
+    case '}':
+      t.kind = TokenKind::close_brace;
+      break;
     case '<':
       t.kind = n == '>' ? TokenKind::not_equal : n == '=' ? TokenKind::less_equal : TokenKind::less;
       if (n == '>' || n == '=') length = 2;
@@ -301,7 +332,8 @@ void FormulaLexer::lex_symbol(Token& t) {
       t.kind = n == '=' ? TokenKind::greater_equal : TokenKind::greater;
       if (n == '=') length = 2;
       break;
-    default: throw_syntax_error(text_, pos_, std::string("unknown token '") + c + "'");
+    default:
+      throw_syntax_error(text_, pos_, std::string("unknown token '") + c + "'");
   }
   pos_ += length;
 }

@@ -1,5 +1,6 @@
 #include "engine/formula_parser.h"
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,7 +41,8 @@ constexpr Priority priority[] = {
     {1, 1},    // <=
     {1, 1},    // >=
 };
-static_assert(std::size(priority) == static_cast<int>(FormulaOp::greater_equal) - static_cast<int>(FormulaOp::range) + 1);
+static_assert(std::size(priority) ==
+              static_cast<int>(FormulaOp::greater_equal) - static_cast<int>(FormulaOp::range) + 1);
 
 // Signs bind tighter than % and ^ but looser than the reference operators: -A1:B2 negates the range.
 constexpr int unary_priority = 7;
@@ -129,20 +131,34 @@ class Parser {
   // them and a missing operator otherwise.
   std::optional<FormulaOp> binary_operator() const {
     switch (tok_.kind) {
-      case TokenKind::plus: return FormulaOp::add;
-      case TokenKind::minus: return FormulaOp::subtract;
-      case TokenKind::star: return FormulaOp::multiply;
-      case TokenKind::slash: return FormulaOp::divide;
-      case TokenKind::caret: return FormulaOp::power;
-      case TokenKind::ampersand: return FormulaOp::concat;
-      case TokenKind::equal: return FormulaOp::equal;
-      case TokenKind::not_equal: return FormulaOp::not_equal;
-      case TokenKind::less: return FormulaOp::less;
-      case TokenKind::greater: return FormulaOp::greater;
-      case TokenKind::less_equal: return FormulaOp::less_equal;
-      case TokenKind::greater_equal: return FormulaOp::greater_equal;
-      case TokenKind::percent: return FormulaOp::percent;
-      case TokenKind::colon: return FormulaOp::range;
+      case TokenKind::plus:
+        return FormulaOp::add;
+      case TokenKind::minus:
+        return FormulaOp::subtract;
+      case TokenKind::star:
+        return FormulaOp::multiply;
+      case TokenKind::slash:
+        return FormulaOp::divide;
+      case TokenKind::caret:
+        return FormulaOp::power;
+      case TokenKind::ampersand:
+        return FormulaOp::concat;
+      case TokenKind::equal:
+        return FormulaOp::equal;
+      case TokenKind::not_equal:
+        return FormulaOp::not_equal;
+      case TokenKind::less:
+        return FormulaOp::less;
+      case TokenKind::greater:
+        return FormulaOp::greater;
+      case TokenKind::less_equal:
+        return FormulaOp::less_equal;
+      case TokenKind::greater_equal:
+        return FormulaOp::greater_equal;
+      case TokenKind::percent:
+        return FormulaOp::percent;
+      case TokenKind::colon:
+        return FormulaOp::range;
       case TokenKind::comma:
         if (union_allowed_) return FormulaOp::union_of;
         return std::nullopt;
@@ -156,31 +172,42 @@ class Parser {
       case TokenKind::open_brace:
         if (!tok_.space_before) fail("missing operator");
         return FormulaOp::intersect;
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
 
   // operand := number | text | error | TRUE | FALSE | name | reference | call | "(" expr ")" | array
   Expr operand() {
     switch (tok_.kind) {
-      case TokenKind::number: return constant(Value::number(tok_.number), false);
-      case TokenKind::text: return constant(Value::text(std::move(tok_.text)), false);
-      case TokenKind::error: return constant(Value::error(tok_.error), true);
+      case TokenKind::number:
+        return constant(Value::number(tok_.number), false);
+      case TokenKind::text:
+        return constant(Value::text(std::move(tok_.text)), false);
+      case TokenKind::error:
+        return constant(Value::error(tok_.error), true);
       case TokenKind::name: {
         if (!tok_.has_sheet) {
           const std::string word = upper(tok_.word);
           if (word == "TRUE" || word == "FALSE") return constant(Value::boolean(word == "TRUE"), false);
         }
-        const std::uint32_t index = name_index(tok_.word, tok_.has_sheet, tok_.has_sheet ? sheet_index(tok_.sheet) : -1);
+        const std::uint32_t index =
+            name_index(tok_.word, tok_.has_sheet, tok_.has_sheet ? sheet_index(tok_.sheet) : -1);
         advance();
         return {true, emit(FormulaOp::name, index)};
       }
-      case TokenKind::function: return call();
-      case TokenKind::reference: return reference();
-      case TokenKind::open_paren: return parenthesised();
-      case TokenKind::open_brace: return array_constant();
-      case TokenKind::end: fail("missing operand at the end of the formula");
-      default: fail(unexpected());
+      case TokenKind::function:
+        return call();
+      case TokenKind::reference:
+        return reference();
+      case TokenKind::open_paren:
+        return parenthesised();
+      case TokenKind::open_brace:
+        return array_constant();
+      case TokenKind::end:
+        fail("missing operand at the end of the formula");
+      default:
+        fail(unexpected());
     }
   }
 
@@ -314,7 +341,8 @@ class Parser {
       v = Value::text(std::move(tok_.text));
     } else if (tok_.kind == TokenKind::error) {
       v = Value::error(tok_.error);
-    } else if (tok_.kind == TokenKind::name && !tok_.has_sheet && (upper(tok_.word) == "TRUE" || upper(tok_.word) == "FALSE")) {
+    } else if (tok_.kind == TokenKind::name && !tok_.has_sheet &&
+               (upper(tok_.word) == "TRUE" || upper(tok_.word) == "FALSE")) {
       v = Value::boolean(upper(tok_.word) == "TRUE");
     } else {
       fail(tok_.kind == TokenKind::end ? "missing '}'" : "an array constant holds only constants");

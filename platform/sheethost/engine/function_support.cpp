@@ -1,10 +1,22 @@
 #include "engine/function_support.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "engine/reference_ops.h"
 
 namespace engine {
 
 thread_local int NestedEvaluation::depth_ = 0;
+
+void check_argument_count(const FunctionArgs& args, int min_args, int max_args) {
+  const int n = args.count();
+  if (n >= min_args && (max_args == any_count || n <= max_args)) return;
+  throw std::invalid_argument("a function called with " + std::to_string(n) + " arguments takes " +
+                              std::to_string(min_args) +
+                              (max_args == any_count ? " or more" : " to " + std::to_string(max_args)));
+}
 
 Value argument_value(FunctionArgs& args, int index) {
   if (args.is_missing(index)) return Value();
@@ -51,7 +63,7 @@ std::variant<CellGrid, Error> CellGrid::of(EvalContext& context, const Operand& 
   return grid;
 }
 
-CellGrid CellGrid::of_area(EvalContext& context, int sheet, const Area& area) {
+std::variant<CellGrid, Error> CellGrid::of_area(EvalContext& context, int sheet, const Area& area) {
   CellGrid grid;
   grid.rows_ = area.rows();
   grid.cols_ = area.cols();
@@ -60,6 +72,7 @@ CellGrid CellGrid::of_area(EvalContext& context, int sheet, const Area& area) {
   const int r1 = std::max(area.first.row, used.first.row), r2 = std::min(area.last.row, used.last.row);
   const int c1 = std::max(area.first.col, used.first.col), c2 = std::min(area.last.col, used.last.col);
   if (r1 > r2 || c1 > c2) return grid;
+  if (static_cast<long long>(r2 - r1 + 1) * (c2 - c1 + 1) > max_array_cells) return Error::num;
   grid.first_row_ = r1 - area.first.row;
   grid.first_col_ = c1 - area.first.col;
   grid.read_ = Array{r2 - r1 + 1, c2 - c1 + 1, {}};

@@ -89,7 +89,9 @@ template <>
 struct Param<Value> {
   static constexpr bool optional = false;
   using Stored = Value;
-  static std::variant<Value, Error> read(const Value& v) { return std::variant<Value, Error>(std::in_place_index<0>, v); }
+  static std::variant<Value, Error> read(const Value& v) {
+    return std::variant<Value, Error>(std::in_place_index<0>, v);
+  }
 };
 
 template <typename T>
@@ -120,7 +122,7 @@ void read_param(std::span<const Value> values, std::size_t i, typename param_t<P
 }
 
 template <typename... P, std::size_t... I>
-Value apply(Value (*body)(P...), std::span<const Value> values, std::index_sequence<I...>) {
+Value apply(Value (*body)(P...), [[maybe_unused]] std::span<const Value> values, std::index_sequence<I...>) {
   std::tuple<typename param_t<P>::Stored...> read;
   std::optional<Error> error;
   (read_param<P>(values, I, std::get<I>(read), error), ...);  // left to right
@@ -152,6 +154,26 @@ constexpr int param_count(Value (*)(P...)) {
 
 }  // namespace detail
 
+// Throws std::invalid_argument when the number of arguments is outside
+// [min_args, max_args] (max_args -1: no limit). The parser refuses such calls, so
+// only a caller that builds its own FunctionArgs can make one.
+void check_argument_count(const FunctionArgs& args, int min_args, int max_args);
+
+inline constexpr int any_count = -1;
+
+// Every registry row calls its body through this check.
+template <Operand (*Body)(FunctionArgs&), int Min, int Max>
+Operand checked_call(FunctionArgs& args) {
+  check_argument_count(args, Min, Max);
+  return Body(args);
+}
+
+// The registry row of a body that reads its own arguments.
+template <Operand (*Body)(FunctionArgs&), int Min, int Max, bool Volatile = false>
+constexpr FunctionSpec row(std::string_view name) {
+  return {name, Min, Max, Volatile, &checked_call<Body, Min, Max>};
+}
+
 // The generic runner: reads the arguments, lifts over arrays, calls Body.
 template <auto Body>
 Operand run_scalar(FunctionArgs& args) {
@@ -165,7 +187,7 @@ Operand run_scalar(FunctionArgs& args) {
 template <auto Body>
 constexpr FunctionSpec scalar_row(std::string_view name) {
   static_assert(detail::optionals_trail(Body), "optional parameters must come last");
-  return {name, detail::required_count(Body), detail::param_count(Body), false, &run_scalar<Body>};
+  return row<&run_scalar<Body>, detail::required_count(Body), detail::param_count(Body)>(name);
 }
 
 // ---- range arguments ------------------------------------------------------------
@@ -185,10 +207,11 @@ void for_each_item(FunctionArgs& args, int first, const std::function<void(const
 // used area are read, so a whole column costs what the sheet holds.
 class CellGrid {
  public:
-  // #VALUE! for a reference of several areas; an error value gives its error.
+  // #VALUE! for a reference of several areas; an error value gives its error;
+  // #NUM! when the cells to read exceed max_array_cells.
   static std::variant<CellGrid, Error> of(EvalContext& context, const Operand& operand);
   // The cells of `area` on `sheet`.
-  static CellGrid of_area(EvalContext& context, int sheet, const Area& area);
+  static std::variant<CellGrid, Error> of_area(EvalContext& context, int sheet, const Area& area);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }

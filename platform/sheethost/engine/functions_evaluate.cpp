@@ -35,7 +35,7 @@ struct CacheKeyHash {
 };
 
 struct Parsed {
-  std::shared_ptr<const Formula> formula;                 // null: the text does not parse
+  std::shared_ptr<const Formula> formula;                // null: the text does not parse
   std::vector<std::pair<std::string, int>> sheet_names;  // as resolved while parsing
 };
 
@@ -87,8 +87,9 @@ std::vector<std::pair<int, Area>> references_at(const Formula& formula, const Ev
 }
 
 bool has_relative_references(const Formula& formula, const EvalPosition& at) {
-  const EvalPosition moved{at.sheet, {at.cell.row < max_rows ? at.cell.row + 1 : at.cell.row - 1,
-                                      at.cell.col < max_cols ? at.cell.col + 1 : at.cell.col - 1}};
+  const EvalPosition moved{at.sheet,
+                           {at.cell.row < max_rows ? at.cell.row + 1 : at.cell.row - 1,
+                            at.cell.col < max_cols ? at.cell.col + 1 : at.cell.col - 1}};
   return references_at(formula, at) != references_at(formula, moved);
 }
 
@@ -149,7 +150,7 @@ Operand evaluate(FunctionArgs& args) {
 }
 
 constexpr FunctionSpec rows[] = {
-    {"EVALUATE", 1, 1, true, &evaluate},
+    row<&evaluate, 1, 1, true>("EVALUATE"),
 };
 
 }  // namespace

@@ -98,11 +98,11 @@ Value is_blank(Value v) { return Value::boolean(v.is_empty()); }
 Value is_logical(Value v) { return Value::boolean(v.is_boolean()); }
 
 constexpr FunctionSpec rows[] = {
-    {"IF", 2, 3, false, &if_function},
-    {"IFERROR", 2, 2, false, &if_error},
-    {"AND", 1, -1, false, &and_or<true>},
-    {"OR", 1, -1, false, &and_or<false>},
-    {"CHOOSE", 2, -1, false, &choose},
+    row<&if_function, 2, 3>("IF"),
+    row<&if_error, 2, 2>("IFERROR"),
+    row<&and_or<true>, 1, any_count>("AND"),
+    row<&and_or<false>, 1, any_count>("OR"),
+    row<&choose, 2, any_count>("CHOOSE"),
     scalar_row<&not_function>("NOT"),
     scalar_row<&true_function>("TRUE"),
     scalar_row<&false_function>("FALSE"),

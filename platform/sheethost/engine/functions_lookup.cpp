@@ -104,7 +104,7 @@ Value match_one(const Value& lookup, const CellGrid& cells, double type) {
 }
 
 Operand match(FunctionArgs& args) {
-  auto grid = args.is_missing(1) ? std::variant<CellGrid, Error>(Error::na) : CellGrid::of(args.context(), args.operand(1));
+  auto grid = CellGrid::of(args.context(), args.operand(1));
   if (const Error* e = std::get_if<Error>(&grid)) return Value::error(*e);
   const auto type = whole_argument(args, 2, 1);
   if (const Error* e = std::get_if<Error>(&type)) return Value::error(*e);
@@ -129,7 +129,7 @@ Operand offset(FunctionArgs& args) {
   // a size left out or left empty keeps the reference's own
   const auto size = [&args](int index, int own) {
     return args.count() > index && !args.is_missing(index) ? whole_argument(args, index, own)
-                                                           : std::variant<double, Error>(own);
+                                                           : std::variant<double, Error>(static_cast<double>(own));
   };
   const auto height = size(3, area.rows()), width = size(4, area.cols());
   for (const auto* n : {&rows, &cols, &height, &width})
@@ -257,14 +257,14 @@ Operand rows_or_columns(FunctionArgs& args) {
 }
 
 constexpr FunctionSpec rows[] = {
-    {"INDEX", 2, 4, false, &index},
-    {"MATCH", 2, 3, false, &match},
-    {"OFFSET", 3, 5, true, &offset},
-    {"INDIRECT", 1, 2, true, &indirect},
-    {"ROW", 0, 1, false, &row_or_column<true>},
-    {"COLUMN", 0, 1, false, &row_or_column<false>},
-    {"ROWS", 1, 1, false, &rows_or_columns<true>},
-    {"COLUMNS", 1, 1, false, &rows_or_columns<false>},
+    row<&index, 2, 4>("INDEX"),
+    row<&match, 2, 3>("MATCH"),
+    row<&offset, 3, 5, true>("OFFSET"),
+    row<&indirect, 1, 2, true>("INDIRECT"),
+    row<&row_or_column<true>, 0, 1>("ROW"),
+    row<&row_or_column<false>, 0, 1>("COLUMN"),
+    row<&rows_or_columns<true>, 1, 1>("ROWS"),
+    row<&rows_or_columns<false>, 1, 1>("COLUMNS"),
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace engine {
 namespace {
 
-constexpr double trig_limit = 134217728.0;  // 2^27: beyond it the argument has no meaningful phase
+constexpr double trig_limit = 134217728.0;                  // 2^27: beyond it the argument has no meaningful phase
 constexpr double exact_integer_limit = 9007199254740992.0;  // 2^53
 
 Value error(Error e) { return Value::error(e); }
@@ -31,7 +31,7 @@ Value arc_tangent2(double x, double y) {
 
 Value absolute(double x) { return Value::number(std::fabs(x)); }
 Value exponential(double x) { return Value::number(std::exp(x)); }
-Value natural_log(double x) { return x <= 0 ? error(Error::num) : Value::number(std::log(x)); }
+Value natural_log(double x) { return Value::number(std::log(x)); }
 
 Value logarithm(double x, std::optional<double> base) {
   if (x <= 0) return error(Error::num);
@@ -69,7 +69,7 @@ Value power(double x, double y) {
 
 Value factorial(double x) {
   const double n = std::trunc(x);
-  if (n < 0 || n > 170) return error(Error::num);  // 171! overflows a double
+  if (x < 0 || n > 170) return error(Error::num);  // FACT(-0.5) too; 171! overflows a double
   double product = 1;
   for (int k = 2; k <= static_cast<int>(n); ++k) product *= k;
   return Value::number(product);
@@ -185,8 +185,8 @@ constexpr FunctionSpec rows[] = {
     scalar_row<&round_nearest>("ROUND"),
     scalar_row<&round_down>("ROUNDDOWN"),
     scalar_row<&round_up>("ROUNDUP"),
-    {"GCD", 1, -1, false, &greatest_common_divisor},
-    {"LCM", 1, -1, false, &least_common_multiple},
+    row<&greatest_common_divisor, 1, any_count>("GCD"),
+    row<&least_common_multiple, 1, any_count>("LCM"),
 };
 
 }  // namespace

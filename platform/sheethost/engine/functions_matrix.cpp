@@ -245,7 +245,8 @@ Operand inverse(FunctionArgs& args) {
       Matrix out{n, n, {}};
       for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
-          out.cells.push_back(scaled(whole->at(r, n + c), scale[static_cast<std::size_t>(c)]) / static_cast<double>(*d));
+          out.cells.push_back(scaled(whole->at(r, n + c), scale[static_cast<std::size_t>(c)]) /
+                              static_cast<double>(*d));
       return array_of(out);
     }
   }
@@ -283,10 +284,10 @@ Operand transpose(FunctionArgs& args) {
 }
 
 constexpr FunctionSpec rows[] = {
-    {"MDETERM", 1, 1, false, &determinant},
-    {"MINVERSE", 1, 1, false, &inverse},
-    {"MMULT", 2, 2, false, &multiply},
-    {"TRANSPOSE", 1, 1, false, &transpose},
+    row<&determinant, 1, 1>("MDETERM"),
+    row<&inverse, 1, 1>("MINVERSE"),
+    row<&multiply, 2, 2>("MMULT"),
+    row<&transpose, 1, 1>("TRANSPOSE"),
 };
 
 }  // namespace

@@ -130,7 +130,8 @@ std::variant<CellGrid, Error> sum_cells(FunctionArgs& args, const CellGrid& rang
   if (!ref) return CellGrid::of(args.context(), operand);
   if (ref->areas.size() != 1) return Error::value;
   const CellPos first = ref->areas.front().first;
-  const Area area{first, {std::min(max_rows, first.row + range.rows() - 1), std::min(max_cols, first.col + range.cols() - 1)}};
+  const Area area{first,
+                  {std::min(max_rows, first.row + range.rows() - 1), std::min(max_cols, first.col + range.cols() - 1)}};
   return CellGrid::of_area(args.context(), ref->sheet, area);
 }
 
@@ -192,16 +193,16 @@ Operand sum_product(FunctionArgs& args) {
 }
 
 constexpr FunctionSpec rows[] = {
-    {"SUM", 1, -1, false, &sum},
-    {"SUMPRODUCT", 1, -1, false, &sum_product},
-    {"MIN", 1, -1, false, &min},
-    {"MAX", 1, -1, false, &max},
-    {"AVERAGE", 1, -1, false, &average},
-    {"COUNT", 1, -1, false, &count},
-    {"COUNTA", 1, -1, false, &count_a},
-    {"COUNTBLANK", 1, 1, false, &count_blank},
-    {"COUNTIF", 2, 2, false, &count_if},
-    {"SUMIF", 2, 3, false, &sum_if},
+    row<&sum, 1, any_count>("SUM"),
+    row<&sum_product, 1, any_count>("SUMPRODUCT"),
+    row<&min, 1, any_count>("MIN"),
+    row<&max, 1, any_count>("MAX"),
+    row<&average, 1, any_count>("AVERAGE"),
+    row<&count, 1, any_count>("COUNT"),
+    row<&count_a, 1, any_count>("COUNTA"),
+    row<&count_blank, 1, 1>("COUNTBLANK"),
+    row<&count_if, 2, 2>("COUNTIF"),
+    row<&sum_if, 2, 3>("SUMIF"),
 };
 
 }  // namespace

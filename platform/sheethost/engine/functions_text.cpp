@@ -58,9 +58,11 @@ Value find_text(std::string needle, std::string haystack, std::optional<double> 
   if constexpr (Search) {
     const WildcardPattern pattern(what);
     for (std::size_t p = from; p < within.size(); ++p)
-      if (pattern.matches_prefix(std::u32string_view(within).substr(p))) return Value::number(static_cast<double>(p + 1));
+      if (pattern.matches_prefix(std::u32string_view(within).substr(p)))
+        return Value::number(static_cast<double>(p + 1));
   } else {
-    const auto it = std::search(within.begin() + static_cast<std::ptrdiff_t>(from), within.end(), what.begin(), what.end());
+    const auto it =
+        std::search(within.begin() + static_cast<std::ptrdiff_t>(from), within.end(), what.begin(), what.end());
     if (it != within.end()) return Value::number(static_cast<double>(it - within.begin() + 1));
   }
   return Value::error(Error::value);
@@ -106,9 +108,10 @@ Value trim(std::string text) {
 Value rept(std::string text, double times) {
   const double n = std::trunc(times);
   if (n < 0) return Value::error(Error::value);
+  if (text.empty()) return Value::text("");
   if (n * static_cast<double>(code_point_count(text)) > max_text_length) return Value::error(Error::value);
   std::string out;
-  for (int i = 0; i < static_cast<int>(n) && !text.empty(); ++i) out += text;
+  for (int i = 0; i < static_cast<int>(n); ++i) out += text;
   return Value::text(std::move(out));
 }
 
@@ -149,7 +152,7 @@ constexpr FunctionSpec rows[] = {
     scalar_row<&trim>("TRIM"),
     scalar_row<&rept>("REPT"),
     scalar_row<&value_function>("VALUE"),
-    {"CONCATENATE", 1, -1, false, &concatenate},
+    row<&concatenate, 1, any_count>("CONCATENATE"),
 };
 
 }  // namespace

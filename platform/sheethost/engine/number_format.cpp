@@ -48,7 +48,7 @@ void round_significant(Decimal& d, int n) {
     int i = n - 1;
     while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
     if (i < 0) {
-      d.digits = "1";
+      d.digits.assign(1, '1');
       ++d.exp;
     } else {
       ++d.digits[i];
@@ -97,8 +97,13 @@ std::string general_scientific(Decimal d) {
   const int exponent_chars = std::abs(d.exp) >= 100 ? 5 : 4;  // "E+nn" or "E+nnn"
   round_significant(d, general_width - exponent_chars - 1);
   std::string s(1, d.digits[0]);
-  if (d.digits.size() > 1) s += "." + d.digits.substr(1);
-  return s + "E" + exponent_text(d.exp, true, 2);
+  if (d.digits.size() > 1) {
+    s += '.';
+    s.append(d.digits, 1);
+  }
+  s += 'E';
+  s += exponent_text(d.exp, true, 2);
+  return s;
 }
 
 // --- Format codes --------------------------------------------------------
@@ -304,7 +309,8 @@ std::string render_scientific(const std::vector<Token>& tokens, double a) {
   for (auto it = tokens.begin(); it != tokens.end(); ++it) {
     const Token& t = *it;
     if (it == exponent) {
-      out += "E" + exponent_text(d.exp, t.text == "+", exponent_digits);
+      out += 'E';
+      out += exponent_text(d.exp, t.text == "+", exponent_digits);
     } else if (is_placeholder(t) && it < point) {
       if (!integer_written) out += d.digits[0];
       integer_written = true;
@@ -477,9 +483,9 @@ std::string format_value(const Value& v, std::string_view format) {
   const auto sections = split_sections(format);
   if (sections.size() == 1 || (x > 0) || (x == 0 && sections.size() == 2)) {
     std::string out = render_number(tokenize(sections[0]), std::fabs(x));
-    // One section for every sign: a negative value gets a minus unless it
-    // rounds to zero in this format.
-    if (x < 0 && sections.size() == 1 && out.find_first_of("123456789") != std::string::npos) out.insert(0, "-");
+    // One section for every sign: a negative value gets a minus, even one that
+    // rounds to zero ("-0").
+    if (x < 0 && sections.size() == 1) out.insert(out.begin(), '-');
     return out;
   }
   if (x < 0) return render_number(tokenize(sections[1]), std::fabs(x));

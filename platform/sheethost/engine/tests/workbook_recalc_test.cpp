@@ -55,7 +55,7 @@ TEST_F(RecalcTest, CycleLongerThanTheEvaluationDepthStillEnds) {
 TEST_F(RecalcTest, RangeDependenciesSeeWritesInsideOnly) {
   formula("B1", "=SUM(A1:A1000)");
   formula("C1", "=SUM(A:A)");
-  formula("D1", "=SUM(A1:Z2000)");
+  formula("D1", "=SUM(A2:Z2000)");
   EXPECT_TRUE(same(value("B1"), num(0)));
   set("A500", num(5));
   EXPECT_TRUE(same(value("B1"), num(5)));
@@ -64,10 +64,11 @@ TEST_F(RecalcTest, RangeDependenciesSeeWritesInsideOnly) {
   EXPECT_TRUE(same(value("B1"), num(6)));
   EXPECT_TRUE(same(value("C1"), num(106)));
   set("Z2000", num(1000));
-  EXPECT_TRUE(same(value("D1"), num(2106)));
+  EXPECT_TRUE(same(value("D1"), num(1106)));
   s1.clear_contents(area("A500:A500"));
   EXPECT_TRUE(same(value("B1"), num(1)));
   EXPECT_TRUE(same(value("C1"), num(101)));
+  EXPECT_TRUE(same(value("D1"), num(1101)));
 }
 
 TEST_F(RecalcTest, NineFilledResultsFeedAChainOfTwenty) {
