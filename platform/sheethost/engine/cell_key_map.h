@@ -14,8 +14,6 @@ namespace engine {
 template <class V>
 class CellKeyMap {
  public:
-  bool empty() const { return size_ == 0; }
-
   V* find(CellKey key) {
     if (entries_.empty()) return nullptr;
     for (std::size_t i = home(key);; i = next(i)) {

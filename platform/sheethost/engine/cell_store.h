@@ -101,8 +101,14 @@ class CellStore {
   CellSlot& get_or_insert(CellPos p);
   void erase_if_unused(CellPos p);
   void note_content(CellPos p, bool has_content);
+  // The number of slots before `bit`. Counted by hand: without -mpopcnt,
+  // std::popcount is a library call, and this runs on every cell lookup.
   static int slot_offset(std::uint64_t mask, int bit) {
-    return std::popcount(mask & ((std::uint64_t{1} << bit) - 1));
+    std::uint64_t x = mask & ((std::uint64_t{1} << bit) - 1);
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
   }
 
   std::vector<Column> columns_;  // index col - 1

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "engine/function_support.h"
+#include "engine/operators.h"
 
 namespace engine {
 namespace {
@@ -57,14 +58,6 @@ Value modulo(double n, double d) {
   double r = std::fmod(n, d);
   if (r != 0 && (r < 0) != (d < 0)) r += d;
   return Value::number(r);
-}
-
-// The same rules as the ^ operator.
-Value power(double x, double y) {
-  if (x == 0 && y == 0) return error(Error::num);
-  if (x == 0 && y < 0) return error(Error::div0);
-  if (x < 0 && y != std::trunc(y)) return error(Error::num);
-  return Value::number(std::pow(x, y));
 }
 
 Value factorial(double x) {
@@ -181,7 +174,7 @@ constexpr FunctionSpec rows[] = {
     scalar_row<&degrees>("DEGREES"),
     scalar_row<&pi>("PI"),
     scalar_row<&square_root>("SQRT"),
-    scalar_row<&power>("POWER"),
+    scalar_row<&engine::power>("POWER"),
     scalar_row<&round_nearest>("ROUND"),
     scalar_row<&round_down>("ROUNDDOWN"),
     scalar_row<&round_up>("ROUNDUP"),

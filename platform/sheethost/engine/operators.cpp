@@ -8,13 +8,6 @@
 namespace engine {
 namespace {
 
-Value power(double x, double y) {
-  if (x == 0 && y == 0) return Value::error(Error::num);
-  if (x == 0 && y < 0) return Value::error(Error::div0);
-  if (x < 0 && y != std::trunc(y)) return Value::error(Error::num);  // even odd roots: (-8)^(1/3)
-  return Value::number(std::pow(x, y));  // overflow becomes #NUM! there
-}
-
 Value arithmetic(FormulaOp op, const Value& a, const Value& b, bool snap) {
   const auto x = to_number(a);
   if (const Error* e = std::get_if<Error>(&x)) return Value::error(*e);
@@ -110,6 +103,13 @@ class Grid {
 };
 
 }  // namespace
+
+Value power(double x, double y) {
+  if (x == 0 && y == 0) return Value::error(Error::num);
+  if (x == 0 && y < 0) return Value::error(Error::div0);
+  if (x < 0 && y != std::trunc(y)) return Value::error(Error::num);  // even odd roots: (-8)^(1/3)
+  return Value::number(std::pow(x, y));  // overflow becomes #NUM! there
+}
 
 double snap_near_zero(double result, double a, double b) {
   return std::fabs(result) <= std::max(std::fabs(a), std::fabs(b)) * 0x1p-49 ? 0.0 : result;

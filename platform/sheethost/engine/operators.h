@@ -19,6 +19,10 @@ Value unary_operation(FormulaOp op, const Value& operand);
 // is repeated and elements missing from either side are #N/A.
 Value binary_operation(FormulaOp op, const Value& left, const Value& right, bool snap_to_zero = false);
 
+// x^y: 0^0 is #NUM!, 0 to a negative power #DIV/0!, a negative base with a
+// non-integer exponent #NUM! (even an odd root such as (-8)^(1/3)), overflow #NUM!.
+Value power(double x, double y);
+
 // a + b or a - b (already computed as `result`) snapped to 0 when |result| is
 // at most 2^-49 of the larger operand: a few units in the last place, as left
 // by 0.5-0.4-0.1.

@@ -36,8 +36,6 @@ void Palette::set_color(int index, std::uint32_t rgb) {
   colors_[index - 1] = rgb & 0xFFFFFF;
 }
 
-void Palette::reset() { colors_ = default_colors; }
-
 int Palette::nearest_index(std::uint32_t rgb) const {
   const auto channel = [](std::uint32_t c, int shift) { return static_cast<long>((c >> shift) & 0xFF); };
   int best = 1;

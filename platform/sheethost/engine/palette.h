@@ -15,7 +15,6 @@ class Palette {
   // The colour at a 1-based index; throws ModelError outside 1..56.
   std::uint32_t color(int index) const;
   void set_color(int index, std::uint32_t rgb);
-  void reset();
   // The index whose colour is nearest to rgb (squared RGB distance, lowest
   // index on ties), as a colour outside the palette reads.
   int nearest_index(std::uint32_t rgb) const;

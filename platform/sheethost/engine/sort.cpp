@@ -43,14 +43,15 @@ int ascending(const Value& a, const Value& b, bool match_case) {
   }
 }
 
-}  // namespace
-
+// -1, 0 or 1: where a comes against b for one key; blanks last both ways.
 int compare_sort_values(const Value& a, const Value& b, SortOrder order, bool match_case) {
   const bool blank_a = rank(a) == 4, blank_b = rank(b) == 4;
   if (blank_a || blank_b) return blank_a == blank_b ? 0 : blank_a ? 1 : -1;
   const int c = ascending(a, b, match_case);
   return order == SortOrder::descending ? -c : c;
 }
+
+}  // namespace
 
 void sort_area(WorkbookModel& model, int sheet, const Area& area, const SortSpec& spec) {
   const bool by_rows = spec.orientation == SortOrientation::top_to_bottom;

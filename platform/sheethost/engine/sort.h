@@ -4,16 +4,11 @@
 #pragma once
 
 #include "engine/a1_address.h"
-#include "engine/value.h"
 #include "engine/workbook.h"
 
 namespace engine {
 
 class WorkbookModel;
-
-// -1, 0 or 1: where a comes against b for one ascending or descending key.
-// Blank (empty) values come last in both directions.
-int compare_sort_values(const Value& a, const Value& b, SortOrder order, bool match_case);
 
 // Throws ModelError when a key lies outside the area or there are no keys or
 // more than three.

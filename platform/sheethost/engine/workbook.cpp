@@ -1,5 +1,7 @@
 #include "engine/workbook.h"
 
+#include <algorithm>
+
 #include "engine/clipboard.h"
 #include "engine/fill.h"
 #include "engine/goal_seek.h"
@@ -25,8 +27,6 @@ void check_area(const Area& a) {
 }
 
 Area single(CellPos p) { return {p, p}; }
-
-const TextRuns no_runs;
 
 }  // namespace
 
@@ -118,7 +118,7 @@ std::string Sheet::text(CellPos cell) {
   return format_value(model_->read(index_, cell), model_->style_at(index_, cell).number_format);
 }
 
-const CellStyle& Sheet::style(CellPos cell) const {
+CellStyle Sheet::style(CellPos cell) const {
   check_cell(cell);
   return model_->style_at(index_, cell);
 }
@@ -184,19 +184,29 @@ void Sheet::set_characters_font(CellPos cell, int start, int length, const FontC
   model_->set_runs(index_, cell, std::move(changed_runs));
 }
 
-const Font& Sheet::character_font(CellPos cell, int position) const {
-  check_cell(cell);
-  return font_at(runs(cell), model_->style_at(index_, cell).font, position - 1);
-}
-
-const TextRuns& Sheet::runs(CellPos cell) const {
+Font Sheet::character_font(CellPos cell, int position) const {
   check_cell(cell);
   const TextRuns* r = model_->runs_at(index_, cell);
-  return r ? *r : no_runs;
+  const Font& base = model_->style_at(index_, cell).font;
+  return r ? font_at(*r, base, position - 1) : base;
+}
+
+TextRuns Sheet::runs(CellPos cell) const {
+  check_cell(cell);
+  const TextRuns* r = model_->runs_at(index_, cell);
+  return r ? *r : TextRuns();
 }
 
 void Sheet::set_runs(CellPos cell, TextRuns runs) {
   check_cell(cell);
+  if (!runs.empty()) {
+    const CellSlot* slot = model_->sheet(index_).cells.find(cell);
+    const auto* text = slot ? std::get_if<std::unique_ptr<std::string>>(&slot->content) : nullptr;
+    std::size_t covered = 0;
+    for (const TextRun& run : runs) covered += static_cast<std::size_t>(std::max(run.length, 0));
+    if (!text || covered != code_point_count(**text))
+      throw ModelError(ModelError::Code::bad_argument, "character runs must cover the text of a text cell");
+  }
   model_->set_runs(index_, cell, std::move(runs));
 }
 

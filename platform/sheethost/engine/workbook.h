@@ -123,7 +123,7 @@ class Sheet {
   std::string text(CellPos cell);
 
   // Styles.
-  const CellStyle& style(CellPos cell) const;
+  CellStyle style(CellPos cell) const;
   void set_style(const Area& area, const CellStyle& style);
   void set_number_format(const Area& area, const std::string& format);
   void set_locked(const Area& area, bool locked);
@@ -134,9 +134,11 @@ class Sheet {
   // code points, length clipped to the text. On any other cell, start 1 changes
   // the whole cell's font and a later start does nothing.
   void set_characters_font(CellPos cell, int start, int length, const FontChange& change);
-  const Font& character_font(CellPos cell, int position) const;
-  const TextRuns& runs(CellPos cell) const;   // empty when the cell has none
-  void set_runs(CellPos cell, TextRuns runs);  // for loading; runs must cover the text
+  Font character_font(CellPos cell, int position) const;
+  TextRuns runs(CellPos cell) const;  // empty when the cell has none
+  // For loading: runs that cover exactly the text of a text constant (else
+  // ModelError), or none.
+  void set_runs(CellPos cell, TextRuns runs);
 
   // Range operations.
   Clipboard copy(const Area& area);
@@ -149,7 +151,9 @@ class Sheet {
 
   // The rectangle of cells with content (first.row == 0 when there is none).
   Area used_area() const;
-  // Every cell that has content, a style other than the default, or runs.
+  // Every cell that has content, a style other than the default, or runs. The
+  // record's pointers are valid during the call; visit must not change this
+  // workbook.
   void for_each_cell(const std::function<void(const CellRecord&)>& visit) const;
 
   SheetObjects& objects();

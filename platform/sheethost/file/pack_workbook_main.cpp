@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,9 +31,9 @@ struct PackError {
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!(in && text << in.rdbuf())) throw PackError{"cannot read '" + path.string() + "'"};
-  return text.str();
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (!in.is_open() || in.bad()) throw PackError{"cannot read '" + path.string() + "'"};
+  return text;
 }
 
 std::vector<fs::path> module_files_in(const fs::path& dir) {

@@ -113,8 +113,18 @@ class StyleNames {
   std::vector<std::pair<CellStyle, std::string>> styles_;
 };
 
-bool has_runs(const CellRecord& r) { return r.runs && !r.runs->empty() && r.constant.is_text(); }
-bool is_styled(const CellRecord& r) { return r.style && !(*r.style == CellStyle{}); }
+// A cell as saved: what CellRecord shows, copied out of the enumeration.
+struct Cell {
+  CellPos cell;
+  bool is_formula = false;
+  std::string formula;
+  Value constant;
+  CellStyle style;
+  engine::TextRuns runs;
+};
+
+bool has_runs(const Cell& c) { return !c.runs.empty() && c.constant.is_text(); }
+bool has_content(const Cell& c) { return c.is_formula || !c.constant.is_empty(); }
 
 Json runs_json(const engine::TextRuns& runs, const Font& cell_font) {
   Json j = Json::array();
@@ -126,53 +136,52 @@ Json runs_json(const engine::TextRuns& runs, const Font& cell_font) {
   return j;
 }
 
-Json cell_json(const CellRecord& r, StyleNames& styles) {
-  const char* key = nullptr;
-  Json content;
-  if (r.is_formula) {
-    key = "formula";
-    content = r.formula;
-  } else {
-    switch (r.constant.kind()) {
-      case Value::Kind::number: key = "number"; content = number_json(r.constant.as_number()); break;
-      case Value::Kind::text: key = "text"; content = r.constant.as_text(); break;
-      case Value::Kind::boolean: key = "boolean"; content = r.constant.as_boolean(); break;
-      case Value::Kind::error: key = "error"; content = engine::error_text(r.constant.as_error()); break;
-      case Value::Kind::empty:
-      case Value::Kind::array: break;
-    }
+// A cell's content (its style is written apart): the bare form where it reads
+// back as the same thing.
+Json content_json(const Cell& c) {
+  if (c.is_formula) return c.formula;
+  const Value& v = c.constant;
+  if (has_runs(c)) return {{"text", v.as_text()}, {"runs", runs_json(c.runs, c.style.font)}};
+  switch (v.kind()) {
+    case Value::Kind::number: return number_json(v.as_number());
+    case Value::Kind::text: return v.as_text().starts_with('=') ? Json{{"text", v.as_text()}} : Json(v.as_text());
+    case Value::Kind::boolean: return v.as_boolean();
+    case Value::Kind::error: return {{"error", engine::error_text(v.as_error())}};
+    case Value::Kind::empty:
+    case Value::Kind::array: break;
   }
-  // The bare form, where it reads back as the same thing.
-  const bool text_like_formula = r.constant.is_text() && r.constant.as_text().starts_with('=');
-  if (key && !is_styled(r) && !has_runs(r) && !r.constant.is_error() && !text_like_formula) return content;
-
-  Json j = Json::object();
-  if (key) j[key] = std::move(content);
-  if (is_styled(r)) j["style"] = styles.name_of(*r.style);
-  if (has_runs(r)) j["runs"] = runs_json(*r.runs, r.style ? r.style->font : Font{});
-  return j;
+  return Json::object();
 }
 
-// The cells of one sheet gathered into rectangles that one entry can write: the
-// same style and constant, or a formula that reads in each cell as filled from
-// the first. Cells with runs stay alone.
-class CellBlocks {
+// Gathers cells (sorted row-major) into rectangles that one entry can write:
+// each rectangle grows right, then down, over cells that fit its first cell.
+class Blocks {
  public:
-  CellBlocks(const engine::Sheet& sheet, const engine::ParseOptions& options) : sheet_(sheet.index()), options_(options) {
-    sheet.for_each_cell([&](const CellRecord& r) { records_.push_back(r); });
-    std::sort(records_.begin(), records_.end(), [](const CellRecord& a, const CellRecord& b) {
-      return a.cell.row != b.cell.row ? a.cell.row < b.cell.row : a.cell.col < b.cell.col;
-    });
-    for (std::size_t i = 0; i < records_.size(); ++i) index_of_[key(records_[i].cell)] = i;
-    covered_.assign(records_.size(), false);
+  using Fits = std::function<bool(const Cell&)>;
+
+  explicit Blocks(std::vector<const Cell*> cells) : cells_(std::move(cells)), covered_(cells_.size(), false) {
+    for (std::size_t i = 0; i < cells_.size(); ++i) index_of_[key(cells_[i]->cell)] = i;
   }
 
-  // Calls visit(area, record of its top-left cell) in row-major order.
-  void for_each(const std::function<void(const Area&, const CellRecord&)>& visit) {
-    for (std::size_t i = 0; i < records_.size(); ++i) {
+  // fits_first(first) tells which cells may join the rectangle of `first`.
+  void for_each(const std::function<Fits(const Cell&)>& fits_first,
+                const std::function<void(const Area&, const Cell&)>& visit) {
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
       if (covered_[i]) continue;
-      const CellRecord& first = records_[i];
-      const Area area = grow(first);
+      const Cell& first = *cells_[i];
+      const Fits fits = fits_first(first);
+      const auto free_and_fits = [&](CellPos p) {
+        const auto it = index_of_.find(key(p));
+        return it != index_of_.end() && !covered_[it->second] && fits(*cells_[it->second]);
+      };
+      Area area{first.cell, first.cell};
+      while (area.last.col < engine::max_cols && free_and_fits({area.first.row, area.last.col + 1})) ++area.last.col;
+      const auto row_fits = [&](int row) {
+        for (int col = area.first.col; col <= area.last.col; ++col)
+          if (!free_and_fits({row, col})) return false;
+        return true;
+      };
+      while (area.last.row < engine::max_rows && row_fits(area.last.row + 1)) ++area.last.row;
       for (int row = area.first.row; row <= area.last.row; ++row)
         for (int col = area.first.col; col <= area.last.col; ++col) covered_[index_of_.at(key({row, col}))] = true;
       visit(area, first);
@@ -182,41 +191,28 @@ class CellBlocks {
  private:
   static long long key(CellPos p) { return static_cast<long long>(p.row) * (engine::max_cols + 1) + p.col; }
 
-  Area grow(const CellRecord& first) {
-    Area area{first.cell, first.cell};
-    if (has_runs(first)) return area;
-    std::shared_ptr<const engine::Formula> formula;
-    if (first.is_formula) {
-      try {
-        formula = engine::parse_formula(first.formula, {sheet_, first.cell}, options_);
-      } catch (const engine::FormulaSyntaxError& e) {
-        throw WorkbookFileError(Kind::invalid_content, "cell " + engine::to_a1(first.cell) + ": the formula \"" +
-                                                           first.formula + "\" does not read back: " + e.what());
-      }
-    }
-    const auto fits = [&](CellPos p) {
-      const auto it = index_of_.find(key(p));
-      if (it == index_of_.end() || covered_[it->second]) return false;
-      const CellRecord& r = records_[it->second];
-      if (has_runs(r) || r.is_formula != first.is_formula || !(*r.style == *first.style)) return false;
-      return formula ? r.formula == formula->text({sheet_, p}, options_) : r.constant == first.constant;
-    };
-    while (area.last.col < engine::max_cols && fits({first.cell.row, area.last.col + 1})) ++area.last.col;
-    const auto row_fits = [&](int row) {
-      for (int col = area.first.col; col <= area.last.col; ++col)
-        if (!fits({row, col})) return false;
-      return true;
-    };
-    while (area.last.row < engine::max_rows && row_fits(area.last.row + 1)) ++area.last.row;
-    return area;
-  }
-
-  int sheet_;
-  const engine::ParseOptions& options_;
-  std::vector<CellRecord> records_;
-  std::unordered_map<long long, std::size_t> index_of_;
+  std::vector<const Cell*> cells_;
   std::vector<bool> covered_;
+  std::unordered_map<long long, std::size_t> index_of_;
 };
+
+// Cells with the same content as `first`: an equal constant, or a formula that
+// reads in each cell as filled from `first`. Cells with runs stay alone.
+Blocks::Fits same_content(const Cell& first, int sheet, const engine::ParseOptions& options) {
+  if (has_runs(first)) return [](const Cell&) { return false; };
+  if (!first.is_formula)
+    return [&first](const Cell& r) { return !r.is_formula && !has_runs(r) && r.constant == first.constant; };
+  std::shared_ptr<const engine::Formula> formula;
+  try {
+    formula = engine::parse_formula(first.formula, {sheet, first.cell}, options);
+  } catch (const engine::FormulaSyntaxError& e) {
+    throw WorkbookFileError(Kind::invalid_content, "cell " + engine::to_a1(first.cell) + ": the formula \"" +
+                                                       first.formula + "\" does not read back: " + e.what());
+  }
+  return [formula, sheet, &options](const Cell& r) {
+    return r.is_formula && r.formula == formula->text({sheet, r.cell}, options);
+  };
+}
 
 // Consecutive indexes with equal values, as spans.
 std::vector<std::pair<Span, double>> spans_of(const std::map<int, double>& map) {
@@ -327,15 +323,35 @@ void put_objects(Json& j, const engine::SheetObjects& o) {
 }
 
 Json sheet_json(const engine::Sheet& sheet, const engine::ParseOptions& options, StyleNames& styles) {
+  std::vector<Cell> records;
+  sheet.for_each_cell([&](const CellRecord& r) {
+    records.push_back({r.cell, r.is_formula, r.formula, r.constant, *r.style, r.runs ? *r.runs : engine::TextRuns{}});
+  });
+  std::sort(records.begin(), records.end(), [](const Cell& a, const Cell& b) {
+    return a.cell.row != b.cell.row ? a.cell.row < b.cell.row : a.cell.col < b.cell.col;
+  });
+  std::vector<const Cell*> styled, filled;
+  for (const Cell& c : records) {
+    if (!(c.style == CellStyle{})) styled.push_back(&c);
+    if (has_content(c)) filled.push_back(&c);
+  }
+
+  Json cell_styles = Json::object();
+  Blocks(styled).for_each(
+      [](const Cell& first) { return [&first](const Cell& c) { return c.style == first.style; }; },
+      [&](const Area& area, const Cell& first) { cell_styles[engine::to_a1(area)] = styles.name_of(first.style); });
   Json cells = Json::object();
   try {
-    CellBlocks(sheet, options).for_each([&](const Area& area, const CellRecord& first) {
-      cells[engine::to_a1(area)] = cell_json(first, styles);
-    });
+    Blocks(filled).for_each([&](const Cell& first) { return same_content(first, sheet.index(), options); },
+                            [&](const Area& area, const Cell& first) {
+                              cells[engine::to_a1(area)] = content_json(first);
+                            });
   } catch (const WorkbookFileError& e) {
     throw WorkbookFileError(e.kind(), sheet_where(sheet.name()) + ", " + e.what());
   }
+
   Json j = {{"name", sheet.name()}};
+  if (!cell_styles.empty()) j["cell_styles"] = std::move(cell_styles);
   if (!cells.empty()) j["cells"] = std::move(cells);
   put_objects(j, sheet.objects());
   return j;
@@ -345,6 +361,46 @@ std::string color_hex(std::uint32_t rgb) {
   char text[8];
   std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
   return text;
+}
+
+// Pretty printing that keeps an object or array on one line when it fits.
+constexpr std::size_t line_width = 100;
+
+std::string one_line(const Json& j) {
+  if (!j.is_structured()) return j.dump();
+  std::string out(1, j.is_object() ? '{' : '[');
+  bool first = true;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (!first) out += ", ";
+    first = false;
+    if (j.is_object()) out += Json(it.key()).dump() + ": ";
+    out += one_line(*it);
+  }
+  return out + (j.is_object() ? '}' : ']');
+}
+
+void print(std::string& out, const Json& j, std::size_t indent, std::size_t used) {
+  std::string line = one_line(j);
+  if (!j.is_structured() || j.empty() || indent + used + line.size() <= line_width) {
+    out += line;
+    return;
+  }
+  const std::string inner(indent + 2, ' ');
+  out += j.is_object() ? "{\n" : "[\n";
+  bool first = true;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out += inner;
+    std::size_t key_size = 0;
+    if (j.is_object()) {
+      const std::string key = Json(it.key()).dump() + ": ";
+      out += key;
+      key_size = key.size();
+    }
+    print(out, *it, indent + 2, key_size);
+  }
+  out += "\n" + std::string(indent, ' ') + (j.is_object() ? '}' : ']');
 }
 
 // --- Reading -------------------------------------------------------------------
@@ -513,6 +569,28 @@ Span span_of(const Fields& f, const Json& v, const char* key, bool columns) {
   return *span;
 }
 
+Fields sheet_fields(const Json& j, std::string where) {
+  return Fields(j, std::move(where),
+                {"name", "cell_styles", "cells", "merged", "standard_column_width", "standard_row_height",
+                 "column_widths", "row_heights", "hidden_columns", "hidden_rows", "protection", "controls", "charts"});
+}
+
+// One entry may cover a whole column, not a whole sheet: a slip such as
+// "A1:XFD100000" must fail instead of writing for minutes.
+constexpr long long max_entry_cells = engine::max_rows;
+
+Area cells_key(const Fields& sheet, const std::string& key) {
+  const auto area = parse_cells_key(key);
+  if (!area) fail(sheet.where(), in_quotes(key) + " is not a cell or an area");
+  if (area->count() > max_entry_cells)
+    fail(sheet.where(), in_quotes(key) + " covers more than " + std::to_string(max_entry_cells) + " cells");
+  return *area;
+}
+
+std::string cells_where(const Fields& sheet, const std::string& key, const Area& area) {
+  return sheet.where() + (area.count() == 1 ? ", cell " : ", cells ") + key;
+}
+
 class WorkbookReader {
  public:
   explicit WorkbookReader(engine::Workbook& book) : book_(book), options_(parse_options(book)) {}
@@ -537,9 +615,7 @@ class WorkbookReader {
  private:
   // Every sheet exists before any formula is read, so references to later sheets resolve.
   void add_sheet(const Json& j, std::size_t i) {
-    const Fields f(j, labelled("sheet", j, i), {"name", "cells", "merged", "standard_column_width", "standard_row_height",
-                              "column_widths", "row_heights", "hidden_columns", "hidden_rows", "protection",
-                              "controls", "charts"});
+    const Fields f = sheet_fields(j, labelled("sheet", j, i));
     const std::string name = f.text_of(f.required("name"), "name");
     try {
       book_.add_sheet(name);
@@ -550,13 +626,18 @@ class WorkbookReader {
 
   void read_sheet(const Json& j, int index) {
     engine::Sheet& sheet = book_.sheet(index);
-    const Fields fields(j, sheet_where(sheet.name()), {"name", "cells", "merged", "standard_column_width", "standard_row_height",
-                                       "column_widths", "row_heights", "hidden_columns", "hidden_rows",
-                                       "protection", "controls", "charts"});
+    const Fields fields = sheet_fields(j, sheet_where(sheet.name()));
+    for (const auto& [key, style] : object_of(fields, "cell_styles").items()) {
+      const Area area = cells_key(fields, key);
+      try {
+        sheet.set_style(area, style_of(style, cells_where(fields, key, area)));
+      } catch (const engine::ModelError& e) {
+        fail(cells_where(fields, key, area), e.what());
+      }
+    }
     for (const auto& [key, entry] : object_of(fields, "cells").items()) {
-      const auto area = parse_cells_key(key);
-      if (!area) fail(fields.where(), in_quotes(key) + " is not a cell or an area");
-      read_cell(sheet, *area, entry, fields.where() + (area->count() == 1 ? ", cell " : ", cells ") + key);
+      const Area area = cells_key(fields, key);
+      read_cell(sheet, area, entry, cells_where(fields, key, area));
     }
     read_objects(fields, sheet.objects());
   }
@@ -640,7 +721,7 @@ class WorkbookReader {
     const int total = static_cast<int>(engine::code_point_count(text));
     for (int row = area.first.row; row <= area.last.row; ++row) {
       for (int col = area.first.col; col <= area.last.col; ++col) {
-        const Font& cell_font = sheet.style({row, col}).font;
+        const Font cell_font = sheet.style({row, col}).font;
         engine::TextRuns runs;
         int covered = 0;
         for (std::size_t i = 0; i < j.size(); ++i) {
@@ -922,7 +1003,9 @@ std::string workbook_to_json(engine::Workbook& book) {
   if (!book.macro_modules().empty()) root["macros"] = book.macro_modules();
 
   try {
-    return root.dump(2) + "\n";
+    std::string out;
+    print(out, root, 0, 0);
+    return out + "\n";
   } catch (const Json::type_error& e) {
     throw WorkbookFileError(Kind::invalid_content, std::string("a text of the workbook is not UTF-8: ") + e.what());
   }

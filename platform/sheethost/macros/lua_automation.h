@@ -48,14 +48,11 @@ void open_automation(lua_State* L, CallContext* context = nullptr);
 // Pushes the Lua value of `v`. Raises only Lua memory errors.
 void push_variant(lua_State* L, const automation::Variant& v);
 
-// How nil converts: Empty for values, the missing marker for positional
-// arguments (left out, so optional parameters take their defaults).
-enum class NilAs { empty, missing };
-
-// The variant of the Lua value at `index`. Throws std::invalid_argument for a
-// value automation cannot carry (a function, a table with string keys, a
-// table of tables of tables ...).
-automation::Variant to_variant(lua_State* L, int index, NilAs nil = NilAs::empty);
+// The variant of the Lua value at `index` (nil is Empty, also as an argument:
+// optional parameters are left out by naming the ones given). Throws
+// std::invalid_argument for a value automation cannot carry (a function, a
+// table with string keys, a table of tables of tables ...).
+automation::Variant to_variant(lua_State* L, int index);
 
 // Pushes an automation object; Nothing is nil.
 void push_object(lua_State* L, std::shared_ptr<automation::Dispatch> object);

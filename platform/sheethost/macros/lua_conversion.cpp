@@ -187,12 +187,12 @@ void push_variant(lua_State* L, const Variant& v) {
   }
 }
 
-Variant to_variant(lua_State* L, int index, NilAs nil) {
+Variant to_variant(lua_State* L, int index) {
   index = lua_absindex(L, index);
   switch (lua_type(L, index)) {
     case LUA_TNONE:
     case LUA_TNIL:
-      return nil == NilAs::missing ? Variant::missing() : Variant();
+      return Variant();
     case LUA_TBOOLEAN:
       return Variant(lua_toboolean(L, index) != 0);
     case LUA_TNUMBER:

@@ -111,11 +111,12 @@ CallArgs collect_args(lua_State* L, int first, int last) {
       lua_pop(L, 1);
     }
     // Table order varies from run to run; calls should not.
-    std::sort(args.named.begin(), args.named.end(), [](const NamedArg& a, const NamedArg& b) { return a.name < b.name; });
+    std::sort(args.named.begin(), args.named.end(),
+              [](const NamedArg& a, const NamedArg& b) { return a.name < b.name; });
     --last;
   }
   args.positional.reserve(static_cast<std::size_t>(std::max(0, last - first + 1)));
-  for (int i = first; i <= last; ++i) args.positional.push_back(to_variant(L, i, NilAs::missing));
+  for (int i = first; i <= last; ++i) args.positional.push_back(to_variant(L, i));
   return args;
 }
 
@@ -222,7 +223,8 @@ bool needs_call(automation::Status code) {
 }
 
 void check_member_name(lua_State* L, int key) {
-  if (lua_type(L, key) != LUA_TSTRING) throw std::invalid_argument("an automation object's members are named by strings");
+  if (lua_type(L, key) != LUA_TSTRING)
+    throw std::invalid_argument("an automation object's members are named by strings");
 }
 
 // obj.Name

@@ -93,7 +93,8 @@ int get_object(lua_State* L) {
 int cv_err(lua_State* L) {
   int is_integer = 0;
   const lua_Integer number = lua_tointegerx(L, 1, &is_integer);
-  if (!is_integer || number < 0 || number > 0xFFFF) throw std::invalid_argument("CVErr needs an error number from 0 to 65535");
+  if (!is_integer || number < 0 || number > 0xFFFF)
+    throw std::invalid_argument("CVErr needs an error number from 0 to 65535");
   push_error_value(L, {automation::runtime_error_status(static_cast<std::uint16_t>(number))});
   return 1;
 }

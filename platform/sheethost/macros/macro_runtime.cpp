@@ -191,7 +191,8 @@ MacroRuntime::State::State(RuntimeOptions opts) : options(std::move(opts)) {
 
 bool MacroRuntime::State::load_chunk(lua_State* L, std::string_view source, std::string_view chunk,
                                      MacroError& error) {
-  const std::string chunk_name = "=" + std::string(chunk);
+  std::string chunk_name = "=";  // the name as it is, with no "[string ...]" around it
+  chunk_name += chunk;
   if (luaL_loadbufferx(L, source.data(), source.size(), chunk_name.c_str(), "t") != LUA_OK) {
     error = take_failure(L, chunk);
     return false;
@@ -307,7 +308,9 @@ CallResult MacroRuntime::call(std::string_view module, std::string_view function
   try {
     return {CallStatus::completed, to_variant(L, -1)};
   } catch (const std::invalid_argument& e) {
-    state->report({chunk, 0, chunk + "." + std::string(function) + " returned a value automation cannot carry: " + e.what(), {}});
+    state->report({chunk, 0,
+                   chunk + "." + std::string(function) + " returned a value automation cannot carry: " + e.what(),
+                   {}});
     return {CallStatus::failed, {}};
   }
 }

@@ -6,6 +6,7 @@
 
 #include "automation/conversion.h"
 #include "file/workbook_file.h"
+#include "objects/names.h"
 #include "objects/workbooks.h"
 #include "objects/worksheet.h"
 #include "objects/worksheet_function.h"
@@ -60,7 +61,7 @@ std::shared_ptr<Workbook> Application::open_file(const std::string& path, const 
       activate(*book);
       return book;
     }
-    if (book->name() == name) fail("another workbook named '" + name + "' is already open");
+    if (same_name(book->name(), name)) fail("another workbook named '" + name + "' is already open");
   }
   std::unique_ptr<engine::Workbook> model;
   try {

@@ -32,8 +32,11 @@ class MacroRunner {
  public:
   virtual ~MacroRunner() = default;
   virtual bool has_function(std::string_view module, std::string_view function) = 0;
-  // Runs module.function(args...). Must not throw: a failing macro comes back
-  // as Status::failed with its message. Re-entered when a macro changes cells.
+  // Runs module.function(args...). Should not throw: a failing macro comes
+  // back as Status::failed with its message, which the object model reports
+  // (an event macro, through Application's failure handler) or raises to the
+  // caller (a function called by name), so the runner need not report it.
+  // Re-entered when a macro changes cells.
   virtual MacroOutcome call(std::string_view module, std::string_view function,
                             std::span<const automation::Variant> args) = 0;
 };

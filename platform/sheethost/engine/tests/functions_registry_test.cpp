@@ -38,10 +38,10 @@ TEST(FunctionsRegistry, ArgumentCountsComeFromTheRows) {
                {"SUBSTITUTE", 3, 4}, {"IF", 2, 3},    {"SUM", 1, -1},  {"OFFSET", 3, 5},
                {"ROW", 0, 1},        {"INDEX", 2, 4}, {"TRUNC", 1, 2}, {"EVALUATE", 1, 1}};
   for (const auto& c : cases) {
-    const FunctionSpec* spec = find_function(c.name);
-    ASSERT_NE(spec, nullptr) << c.name;
-    EXPECT_EQ(spec->min_args, c.min_args) << c.name;
-    EXPECT_EQ(spec->max_args, c.max_args) << c.name;
+    const FunctionSpec* function = find_function(c.name);
+    ASSERT_NE(function, nullptr) << c.name;
+    EXPECT_EQ(function->min_args, c.min_args) << c.name;
+    EXPECT_EQ(function->max_args, c.max_args) << c.name;
   }
   FakeContext context;
   EXPECT_THROW(context.eval("=ROUND(1)"), FormulaSyntaxError);

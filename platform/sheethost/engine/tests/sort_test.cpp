@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/sort.h"
 #include "engine/workbook.h"
 #include "workbook_test_support.h"
 

@@ -2,6 +2,7 @@
 // arrays, rejected formulas, ClearContents and change notifications.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/formula.h"
@@ -93,6 +94,21 @@ TEST_F(CellsTest, OneFormulaOverAnAreaShiftsAsByFilling) {
   s1.set_formula(area("E1:F2"), "=$A$1+A1");
   EXPECT_EQ(s1.formula(at("F2")), "=$A$1+B2");
   EXPECT_EQ(s1.formula(at("E2")), "=$A$1+A2");
+}
+
+TEST_F(CellsTest, FormulasEnteredCellByCellBehaveAsWritten) {
+  for (int row = 1; row <= 4; ++row) s1.set_value({row, 1}, num(row));
+  // As a file loads a filled column, and one cell that differs.
+  for (int row = 1; row <= 4; ++row) s1.set_formula(CellPos{row, 2}, "=A" + std::to_string(row) + "*2");
+  formula("B3", "=A3*3");
+  formula("C1", "=B1+1");
+  formula("C2", "=B2+1");
+  EXPECT_TRUE(same(s1.values(area("B1:C4")),
+                   array(4, 2, {num(2), num(3), num(4), num(5), num(9), Value(), num(8), Value()})));
+  EXPECT_EQ(s1.formula(at("B4")), "=A4*2");
+  EXPECT_EQ(s1.formula(at("C2")), "=B2+1");
+  set("A2", num(10));
+  EXPECT_TRUE(same(value("C2"), num(21)));
 }
 
 TEST_F(CellsTest, RejectedFormulaLeavesEveryCellAsItWas) {

@@ -126,6 +126,20 @@ TEST_F(RecalcTest, NamesWithRelativeReferencesApplyFromTheUsingCell) {
   EXPECT_TRUE(same(value("B4"), num(101)));
 }
 
+TEST_F(RecalcTest, NamesWithVolatileOrCircularDefinitionsRecomputeEveryTime) {
+  book.define_name("current", "=INDIRECT(\"B1\")", -1, {0, at("A1")});
+  formula("A1", "=current*2");
+  set("B1", num(1));
+  EXPECT_TRUE(same(value("A1"), num(2)));
+  set("B1", num(4));
+  EXPECT_TRUE(same(value("A1"), num(8)));
+
+  book.define_name("ping", "=pong", -1, {0, at("A1")});
+  book.define_name("pong", "=ping", -1, {0, at("A1")});
+  formula("A2", "=ping");
+  EXPECT_TRUE(value("A2").is_error());
+}
+
 TEST_F(RecalcTest, DefiningOrRedefiningANameUpdatesItsUsers) {
   formula("A1", "=rate*2");
   EXPECT_TRUE(same(value("A1"), err(Error::name)));

@@ -170,6 +170,8 @@ TEST_F(StyleTest, EnumerationRestoresAnEqualWorkbook) {
   target.set_value(at("D12"), num(3));
   EXPECT_TRUE(same(target.value(at("E12")), num(27)));
   EXPECT_EQ(target.objects().hidden_rows.count(3), 1u);
+  EXPECT_THROW(target.set_runs(at("C1"), {{5, Font{}}}), ModelError);
+  EXPECT_THROW(target.set_runs(at("A1"), {{1, Font{}}}), ModelError);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ inline void build_sample(Workbook& book) {
   data.set_formula(area("B1:B6"), "=A1&\"!\"");
   data.set_value(at("C1"), Value::text("x2+y3"));
   data.set_characters_font(at("C1"), 2, 1, {.superscript = true});
-  data.set_characters_font(at("C1"), 5, 1, {.subscript = true, .color_index = 3});
+  data.set_characters_font(at("C1"), 5, 1, {.color_index = 3, .subscript = true});
   data.set_style(area("D1:E3"), {.number_format = "0.00",
                                  .font = {.name = "SimSun", .size = 12, .bold = true, .italic = true, .color_index = 5},
                                  .locked = false});
@@ -157,16 +157,34 @@ inline void build_sample(Workbook& book) {
   o.row_heights = {{1, 30}, {4, 20}, {5, 20}, {6, 21}};
   o.hidden_columns = {6, 7, 8, 30};
   o.hidden_rows = {2, 40, 41, 42};
-  o.controls = {{.name = "OptionButton1", .kind = FormControl::Kind::option_button, .caption = "点", .value = true,
-                 .group_name = "style", .placement = {10, 20.5, 60, 15}},
-                {.name = "CheckBox1", .kind = FormControl::Kind::check_box, .placement = {1, 2, 3, 4}}};
-  o.charts = {{.name = "Chart 1",
-               .placement = {100, 50, 300, 200},
-               .series = {{.name = "f(x)", .x_values = "=Data!$A$1:$A$7", .y_values = "=Data!$B$1:$B$7",
-                           .border_color_index = 3, .marker_background_color_index = color_index_none},
-                          {.x_values = "=Data!$A$1:$A$2", .y_values = "=Data!$D$1:$D$2"}},
-               .x_axis = {-10, 10},
-               .y_axis = {std::nullopt, 5.5}}};
+  FormControl option;
+  option.name = "OptionButton1";
+  option.kind = FormControl::Kind::option_button;
+  option.caption = "点";
+  option.value = true;
+  option.group_name = "style";
+  option.placement = {10, 20.5, 60, 15};
+  FormControl check;
+  check.name = "CheckBox1";
+  check.placement = {1, 2, 3, 4};
+  o.controls = {option, check};
+
+  ChartSeries first;
+  first.name = "f(x)";
+  first.x_values = "=Data!$A$1:$A$7";
+  first.y_values = "=Data!$B$1:$B$7";
+  first.border_color_index = 3;
+  first.marker_background_color_index = color_index_none;
+  ChartSeries second;
+  second.x_values = "=Data!$A$1:$A$2";
+  second.y_values = "=Data!$D$1:$D$2";
+  ChartObject chart;
+  chart.name = "Chart 1";
+  chart.placement = {100, 50, 300, 200};
+  chart.series = {first, second};
+  chart.x_axis = {-10.0, 10.0};
+  chart.y_axis = {std::nullopt, 5.5};
+  o.charts = {chart};
 
   book.palette().set_color(3, 0x123456);
   book.palette().set_color(56, 0xFEDCBA);

@@ -55,7 +55,7 @@ TEST(WorkbookFile, DamagedForeignOrWronglyUnlockedFilesFailClearly) {
   const std::string sealed = save_to_text(book, "right");
   std::string altered = sealed;
   altered[sealed.size() / 2] ^= 0x20;
-  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 24);
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20);
   const std::string bad_formula = R"({"format": "sheethost-workbook", "sheets": [{"name": "S", "cells": {"B5": "=(1"}}]})";
 
   struct Case {
@@ -153,6 +153,24 @@ TEST(WorkbookFile, AFailedSaveLeavesTheOldFileAsItWas) {
 
   save(large, dir / "book.wb", "pw");
   EXPECT_EQ(describe(*load(dir / "book.wb", "pw")), describe(large));
+  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"book.wb"});
+}
+
+TEST(WorkbookFile, ATextThatIsNotUtf8FailsTheSaveAndLeavesTheFile) {
+  TempDir dir;
+  Workbook book;
+  Sheet& sheet = book.add_sheet("S");
+  save(book, dir / "book.wb");
+  const std::string old_bytes = read_bytes(dir / "book.wb");
+  sheet.set_value(at("B2"), Value::text("caf\xE9"));
+  try {
+    save(book, dir / "book.wb");
+    ADD_FAILURE() << "saved a text that is not UTF-8";
+  } catch (const WorkbookFileError& e) {
+    EXPECT_EQ(e.kind(), Kind::invalid_content) << e.what();
+    EXPECT_NE(std::string(e.what()).find("not UTF-8"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(read_bytes(dir / "book.wb"), old_bytes);
   EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"book.wb"});
 }
 

@@ -120,7 +120,7 @@ TEST(WorkbookJson, FilledFormulasAreWrittenOnceAndStillFollowTheirInputs) {
   reloaded.set_value(at("A2"), Value::number(11));
   EXPECT_EQ(show(reloaded.value(at("K55"))), "-6");
   EXPECT_EQ(show(reloaded.value(at("A40"))), "49");
-  EXPECT_EQ(show(reloaded.value(at("D3"))), "111");
+  EXPECT_EQ(show(reloaded.value(at("D3"))), "112");
 }
 
 TEST(WorkbookJson, RelativeNamesAndEvaluatedTextsStillWorkAfterReopening) {
@@ -256,6 +256,7 @@ TEST(WorkbookJson, ContentErrorsSayWhereTheyAre) {
       {source_with(R"("B5": null)"), K::invalid_content, "cell B5: expected a value or an object, found null"},
       {source_with(R"("B5": {"number": "3"})"), K::invalid_content, "cell B5: \"number\" must be a number"},
       {source_with(R"("5B": 1)"), K::invalid_content, "sheet 'S': \"5B\" is not a cell or an area"},
+      {source_with(R"("A1:B1048576": 1)"), K::invalid_content, "\"A1:B1048576\" covers more than 1048576 cells"},
       {source_with(R"("B5": {"style": "missing"})"), K::invalid_content, "cell B5: no style named \"missing\""},
       {source_with(R"("B5": {"style": {"font": {"color": 57}}})"), K::invalid_content,
        "cell B5, style, font: \"color\" must be a palette index 1 to 56"},

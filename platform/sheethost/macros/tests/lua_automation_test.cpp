@@ -72,11 +72,12 @@ TEST(LuaAutomation, PropertiesMethodsAndArguments) {
       // A property whose arguments are optional: read bare, or with them.
       {"return sheet.Rows.Address", R"("all rows")", ""},
       {"return sheet:Rows(4).Address", R"("row 4")", ""},
-      // Named arguments, alone or after positional ones; nil leaves one out.
+      // Named arguments, alone or after positional ones; nil is Empty.
       {"sheet:Protect{Password = 'x', UserInterfaceOnly = true}", "empty",
        R"(Protect("x", missing, missing, missing, True))"},
       {"sheet:Open('f.xls', {Password = 'p'})", "empty", R"(Open("f.xls", missing, missing, missing, "p"))"},
-      {"sheet:Open('f.xls', nil, nil, nil, 'p')", "empty", R"(Open("f.xls", missing, missing, missing, "p"))"},
+      {"sheet:Open('f.xls', nil, nil, nil, 'p')", "empty", R"(Open("f.xls", empty, empty, empty, "p"))"},
+      {"sheet:Echo(sheet:Range('z9').Value, nil)", "empty", "Echo(empty, empty)"},
       {"return sheet:Range('b7'):GoalSeek{Goal = 0, ChangingCell = sheet:Range('b5')}", "True",
        "GoalSeek(int32 0, b5)"},
       {"return sheet:Echo({{1, 2}, {3}})", "array[1..2, 1..2]{int32 1, int32 2, int32 3, empty}",

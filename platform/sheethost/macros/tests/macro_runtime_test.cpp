@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -187,6 +188,29 @@ TEST(MacroRuntime, EventHandlersRunInsideTheMacroThatFiredThem) {
   EXPECT_EQ(scene.events, 5);
 }
 
+// A nested macro that touches many members of an object while the outer one
+// waits inside a read of that object fills the object's member cache anew;
+// the outer read must not write what it learnt into an entry now used by
+// another member.
+TEST(MacroRuntime, NestedMacrosMayRefillTheCallersMemberCache) {
+  Recorded r;
+  const auto sheet = std::make_shared<TestSheet>();
+  r.runtime.set_global("opaque", Variant(std::make_shared<test::OpaqueSheet>(sheet)));
+  ASSERT_TRUE(r.runtime.load_module("daishu", R"(
+    function Nested()
+      local _ = opaque.Name, opaque.Items, opaque.Rows
+      return opaque:Range("b5").Address
+    end
+    function Outer()
+      local _ = opaque.Fire
+      return opaque:Range("b6").Address
+    end
+  )"));
+  sheet->on_fire = [&](const automation::Args&) { return r.runtime.call("daishu", "Nested").value; };
+  EXPECT_EQ(r.runtime.call("daishu", "Outer").value, Variant("b6"));
+  EXPECT_TRUE(r.failures.empty()) << messages(r.failures);
+}
+
 TEST(MacroRuntime, AnEventLoopIsStoppedAndReported) {
   EventScene scene;
   ASSERT_TRUE(scene.r.runtime.load_module("fangcheng", R"(
@@ -298,11 +322,16 @@ TEST(MacroRuntime, CancelStopsARunawayMacroButNotALongOne) {
   )"));
   r.runtime.cancel();  // while nothing runs: dropped
   EXPECT_EQ(r.runtime.call("ThisWorkbook", "Long").status, CallStatus::completed);
+  // Asked until it takes, since a request before the macro starts is dropped.
+  std::atomic<bool> returned{false};
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    r.runtime.cancel();
+    while (!returned) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      r.runtime.cancel();
+    }
   });
   const CallResult result = r.runtime.call("ThisWorkbook", "Forever");
+  returned = true;
   canceller.join();
   EXPECT_EQ(result.status, CallStatus::failed);
   EXPECT_EQ(messages(r.failures), "ThisWorkbook:2: macro cancelled");

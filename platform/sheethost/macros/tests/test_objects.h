@@ -78,12 +78,14 @@ class TestSheet : public TableDispatch<TestSheet>, public std::enable_shared_fro
         {"Range(Cell1, [Cell2])", 2, InvokeKind::property_get,
          [](TestSheet& s, const Args& a) {
            std::string address = automation::to_text(a[0]);
-           if (a.given(1)) address += ":" + automation::to_text(a[1]);
+           if (a.given(1)) address.append(":").append(automation::to_text(a[1]));
            return Variant(s.range(address));
          }},
         {"Cells(Row, Column)", 3, InvokeKind::property_get,
          [](TestSheet& s, const Args& a) {
-           return Variant(s.range("R" + automation::to_text(a[0]) + "C" + automation::to_text(a[1])));
+           std::string address = "R";
+           address.append(automation::to_text(a[0])).append("C").append(automation::to_text(a[1]));
+           return Variant(s.range(address));
          }},
         {"Protect([Password], [DrawingObjects], [Contents], [Scenarios], [UserInterfaceOnly])", 4,
          InvokeKind::method, [](TestSheet& s, const Args& a) { return s.record("Protect", a); }},

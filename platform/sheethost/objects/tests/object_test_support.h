@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/conversion.h"
 #include "automation/dispatch.h"
 #include "automation/error.h"
 #include "engine/workbook.h"
