@@ -29,7 +29,8 @@ void build_toolbox_sized(engine::Workbook& book) {
     sheet.set_formula(engine::Area{{2, 2}, {rows + 1, 2}}, "=A2*A2-1");
     sheet.set_formula(engine::Area{{2, 3}, {rows + 1, 3}}, "=IF(B2<0,\"negative\",SQRT(B2))");
     sheet.set_formula(engine::Area{{2, 4}, {rows + 1, 4}}, "=COUNTIF($B$2:$B$" + last + ",\">\"&B2)");
-    sheet.set_formula(engine::Area{{2, 5}, {rows + 1, 5}}, "=INDEX($A$2:$A$" + last + ",MATCH(B2,$B$2:$B$" + last + ",0))");
+    sheet.set_formula(engine::Area{{2, 5}, {rows + 1, 5}},
+                      "=INDEX($A$2:$A$" + last + ",MATCH(B2,$B$2:$B$" + last + ",0))");
     sheet.set_formula(engine::Area{{2, 8}, {rows + 1, 8}}, "=ROUNDDOWN(A2/3,1)+MAX($A$2:A2)");
     sheet.set_style({{1, 1}, {1, 8}}, {.font = {.name = "SimSun", .bold = true}, .locked = false});
   }

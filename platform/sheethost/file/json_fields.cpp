@@ -16,8 +16,12 @@ class DuplicateKeys {
   bool operator()(int, Json::parse_event_t event, Json& parsed) {
     using Event = Json::parse_event_t;
     switch (event) {
-      case Event::object_start: frames_.push_back({true}); break;
-      case Event::array_start: frames_.push_back({false}); break;
+      case Event::object_start:
+        frames_.push_back({true});
+        break;
+      case Event::array_start:
+        frames_.push_back({false});
+        break;
       case Event::key: {
         Frame& top = frames_.back();
         top.key = parsed.get<std::string>();

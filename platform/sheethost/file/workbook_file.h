@@ -45,7 +45,9 @@ void save(engine::Workbook& book, const std::filesystem::path& path, std::string
 
 // Opens the workbook at `path`. A sealed file needs its password; a plain file
 // opens whatever the password (as the host opens an unprotected workbook).
-// Throws WorkbookFileError of any kind but invalid UTF-8 on saving.
+// Throws WorkbookFileError: io, password_required, wrong_password_or_altered,
+// truncated, not_a_workbook, unsupported_version or invalid_content, whose
+// message says where the content is wrong ("sheet 'x', cell B5: ...").
 std::unique_ptr<engine::Workbook> load(const std::filesystem::path& path, std::string_view password = {});
 
 // The bytes save() would write, and the workbook load() would read from bytes.

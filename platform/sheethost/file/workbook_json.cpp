@@ -1,3 +1,5 @@
+// Writing a workbook in the format of workbook_json.h; reading is in
+// workbook_json_reader.cpp.
 #include "file/workbook_json.h"
 
 #include <algorithm>
@@ -26,7 +28,18 @@ using engine::CellStyle;
 using engine::Font;
 using engine::Value;
 
-// --- Writing -------------------------------------------------------------------
+// Formula parsing against the workbook's own sheet names.
+engine::ParseOptions parse_options(engine::Workbook& book) {
+  engine::ParseOptions options;
+  options.sheet_index = [&book](std::string_view name) { return book.sheet_index(name); };
+  options.sheet_name = [&book](int index) { return book.sheet(index).name(); };
+  return options;
+}
+
+std::string span_text(const Span& span, bool columns) {
+  const auto one = [&](int i) { return columns ? engine::column_name(i) : std::to_string(i); };
+  return span.first == span.last ? one(span.first) : one(span.first) + ":" + one(span.last);
+}
 
 // Integral numbers read better without a fraction; -0 keeps its sign as a double.
 Json number_json(double d) {
@@ -113,12 +126,17 @@ Json content_json(const Cell& c) {
   const Value& v = c.constant;
   if (has_runs(c)) return {{"text", v.as_text()}, {"runs", runs_json(c.runs, c.style.font)}};
   switch (v.kind()) {
-    case Value::Kind::number: return number_json(v.as_number());
-    case Value::Kind::text: return v.as_text().starts_with('=') ? Json{{"text", v.as_text()}} : Json(v.as_text());
-    case Value::Kind::boolean: return v.as_boolean();
-    case Value::Kind::error: return {{"error", engine::error_text(v.as_error())}};
+    case Value::Kind::number:
+      return number_json(v.as_number());
+    case Value::Kind::text:
+      return v.as_text().starts_with('=') ? Json{{"text", v.as_text()}} : Json(v.as_text());
+    case Value::Kind::boolean:
+      return v.as_boolean();
+    case Value::Kind::error:
+      return {{"error", engine::error_text(v.as_error())}};
     case Value::Kind::empty:
-    case Value::Kind::array: break;
+    case Value::Kind::array:
+      break;
   }
   return Json::object();
 }
@@ -221,7 +239,9 @@ Json hidden_json(const std::set<int>& hidden, bool columns) {
 }
 
 Json placement_json(const engine::Placement& p) {
-  return {{"left", number_json(p.left)}, {"top", number_json(p.top)}, {"width", number_json(p.width)},
+  return {{"left", number_json(p.left)},
+          {"top", number_json(p.top)},
+          {"width", number_json(p.width)},
           {"height", number_json(p.height)}};
 }
 
@@ -233,7 +253,8 @@ Json axis_json(const engine::AxisBounds& axis) {
 }
 
 Json control_json(const engine::FormControl& c) {
-  Json j = {{"name", c.name}, {"kind", c.kind == engine::FormControl::Kind::option_button ? "option_button" : "check_box"}};
+  Json j = {{"name", c.name},
+            {"kind", c.kind == engine::FormControl::Kind::option_button ? "option_button" : "check_box"}};
   if (!c.caption.empty()) j["caption"] = c.caption;
   if (c.value) j["value"] = true;
   if (!c.group_name.empty()) j["group"] = c.group_name;
@@ -312,10 +333,9 @@ Json sheet_json(const engine::Sheet& sheet, const engine::ParseOptions& options,
       [&](const Area& area, const Cell& first) { cell_styles[engine::to_a1(area)] = styles.name_of(first.style); });
   Json cells = Json::object();
   try {
-    Blocks(filled).for_each([&](const Cell& first) { return same_content(first, sheet.index(), options); },
-                            [&](const Area& area, const Cell& first) {
-                              cells[engine::to_a1(area)] = content_json(first);
-                            });
+    Blocks(filled).for_each(
+        [&](const Cell& first) { return same_content(first, sheet.index(), options); },
+        [&](const Area& area, const Cell& first) { cells[engine::to_a1(area)] = content_json(first); });
   } catch (const WorkbookFileError& e) {
     throw WorkbookFileError(e.kind(), sheet_where(sheet.name()) + ", " + e.what());
   }
@@ -387,7 +407,8 @@ std::string workbook_to_json(engine::Workbook& book) {
 
   Json names = Json::array();
   for (const engine::NameRecord& n : book.names()) {
-    Json j = {{"name", n.name}, {"formula", n.formula},
+    Json j = {{"name", n.name},
+              {"formula", n.formula},
               {"active", engine::sheet_prefix(book.sheet(n.active.sheet).name()) + engine::to_a1(n.active.cell)}};
     if (n.scope >= 0) j["scope"] = book.sheet(n.scope).name();
     names.push_back(std::move(j));

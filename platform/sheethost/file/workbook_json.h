@@ -36,8 +36,9 @@
 // fill in a cell of an earlier styled area. An area entry gives every cell the
 // same constant or style; a formula over an area is written at the top-left
 // cell and filled, its relative references shifting ("B55:L55": "=B50*2" puts
-// "=C50*2" in C55). The saver gathers cells into such areas, styles into
-// "cell_styles" and contents into "cells".
+// "=C50*2" in C55). An area covers at most 1048576 cells (a whole column). The
+// saver gathers cells into such areas, styles into "cell_styles" and contents
+// into "cells".
 //
 // CELL is a bare value or an object:
 //   3.5, true, false                          a number, a Boolean

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/formula.h"
 #include "engine/workbook.h"
 #include "file/workbook_file.h"
 
@@ -22,19 +21,6 @@ struct Span {
   int first = 0;
   int last = 0;
 };
-
-inline std::string span_text(const Span& span, bool columns) {
-  const auto one = [&](int i) { return columns ? engine::column_name(i) : std::to_string(i); };
-  return span.first == span.last ? one(span.first) : one(span.first) + ":" + one(span.last);
-}
-
-// Formula parsing against the workbook's own sheet names.
-inline engine::ParseOptions parse_options(engine::Workbook& book) {
-  engine::ParseOptions options;
-  options.sheet_index = [&book](std::string_view name) { return book.sheet_index(name); };
-  options.sheet_name = [&book](int index) { return book.sheet(index).name(); };
-  return options;
-}
 
 inline std::string sheet_where(const std::string& name) { return "sheet '" + name + "'"; }
 inline std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }

@@ -1,3 +1,4 @@
+// Reading the workbook format into a new workbook (see workbook_json.h).
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -115,12 +116,12 @@ std::string cells_where(const Fields& sheet, const std::string& key, const Area&
 
 class WorkbookReader {
  public:
-  explicit WorkbookReader(engine::Workbook& book) : book_(book), options_(parse_options(book)) {}
+  explicit WorkbookReader(engine::Workbook& book) : book_(book) {}
 
   void read(const Json& root) {
-    Fields f(root, "", {"format", "version", "styles", "sheets", "names", "palette", "macros"});
+    Fields f(root, "the workbook", {"format", "version", "styles", "sheets", "names", "palette", "macros"});
     for (const auto& [name, style] : object_of(f, "styles").items())
-      styles_[name] = read_style(style, "style " + in_quotes(name));
+      styles_[name] = read_style(style, "style '" + name + "'");
 
     const Json& sheets = array_of(f, "sheets");
     for (std::size_t i = 0; i < sheets.size(); ++i) add_sheet(sheets[i], i);
@@ -129,7 +130,7 @@ class WorkbookReader {
     for (std::size_t i = 0; i < names.size(); ++i) read_name(names[i], labelled("name", names[i], i));
     for (std::size_t i = 0; i < sheets.size(); ++i) read_sheet(sheets[i], static_cast<int>(i));
     for (const auto& [name, source] : object_of(f, "macros").items()) {
-      if (!source.is_string()) fail("macro module " + in_quotes(name), "the source must be a string");
+      if (!source.is_string()) fail("macro module '" + name + "'", "the source must be a string");
       book_.macro_modules()[name] = source.get<std::string>();
     }
   }
@@ -210,7 +211,7 @@ class WorkbookReader {
   }
 
   void write_content(engine::Sheet& sheet, const Area& area, const Fields& f, std::string_view key) {
-    const Json& v = f.required(std::string(key).c_str());
+    const Json& v = f.required(key.data());  // one of read_cell's literal keys
     if (key == "formula") {
       const std::string text = f.text_of(v, "formula");
       if (text.size() < 2 || text[0] != '=') fail(f.where(), "a formula starts with \"=\" and has something after it");
@@ -254,8 +255,8 @@ class WorkbookReader {
           covered += length;
         }
         if (covered != total)
-          fail(f.where(), "the runs cover " + std::to_string(covered) + " characters of a text of " +
-                              std::to_string(total));
+          fail(f.where(),
+               "the runs cover " + std::to_string(covered) + " characters of a text of " + std::to_string(total));
         sheet.set_runs({row, col}, std::move(runs));
       }
     }
@@ -344,9 +345,9 @@ class WorkbookReader {
     chart.placement = read_placement(f);
     const Json& series = array_of(f, "series");
     for (std::size_t i = 0; i < series.size(); ++i) {
-      const Fields s(series[i], f.where() + ", series " + std::to_string(i + 1),
-                     {"name", "x_values", "y_values", "border_color", "marker_background_color",
-                      "marker_foreground_color"});
+      const Fields s(
+          series[i], f.where() + ", series " + std::to_string(i + 1),
+          {"name", "x_values", "y_values", "border_color", "marker_background_color", "marker_foreground_color"});
       engine::ChartSeries out;
       out.name = s.text("name", "");
       out.x_values = s.text("x_values", "");
@@ -414,7 +415,6 @@ class WorkbookReader {
   }
 
   engine::Workbook& book_;
-  engine::ParseOptions options_;
   std::unordered_map<std::string, CellStyle> styles_;
 };
 
@@ -433,10 +433,9 @@ Json workbook_document(std::string_view text) {
       throw WorkbookFileError(Kind::invalid_content,
                               "\"version\" must be a whole number from 1, found " + version->dump());
     if (version->get<long long>() > format_version)
-      throw WorkbookFileError(Kind::unsupported_version,
-                              "the workbook was written in version " + version->dump() +
-                                  " of the format, newer than version " + std::to_string(format_version) +
-                                  " that this host reads");
+      throw WorkbookFileError(Kind::unsupported_version, "the workbook was written in version " + version->dump() +
+                                                             " of the format, newer than version " +
+                                                             std::to_string(format_version) + " that this host reads");
   }
   if (parsed.duplicate) throw WorkbookFileError(Kind::invalid_content, *parsed.duplicate);
   return std::move(parsed.root);

@@ -43,7 +43,11 @@ std::string series_source(const Variant& v) {
   const Range* range = as_range(v);
   if (!range) fail("a series takes its values from a Range or a range text");
   if (range->areas().size() != 1) fail("a series takes its values from one area");
-  return "=" + quote_sheet_name(range->sheet().sheet().name()) + "!" + format_area(range->first_area());
+  std::string source = "=";
+  source += quote_sheet_name(range->sheet().sheet().name());
+  source += '!';
+  source += format_area(range->first_area());
+  return source;
 }
 
 Variant optional_bound(const std::optional<double>& b) { return b ? Variant(*b) : Variant(); }

@@ -1,9 +1,9 @@
 #include "objects/range.h"
 
 #include <climits>
-#include <cmath>
 
 #include "automation/conversion.h"
+#include "engine/formula.h"
 #include "objects/change_events.h"
 #include "objects/characters.h"
 #include "objects/font.h"
@@ -136,6 +136,15 @@ void write_formula_array(engine::Sheet& sheet, const engine::Area& area, const a
   }
 }
 
+void write_formula_text(engine::Sheet& sheet, const engine::Area& area, const std::string& text) {
+  try {
+    sheet.set_formula(area, text);
+  } catch (const engine::FormulaSyntaxError& e) {
+    fail("the formula \"" + text + "\" was refused at character " + std::to_string(e.position() + 1) + ": " +
+         e.what() + "; the cells keep what they had");
+  }
+}
+
 Variant write_formula(Range& r, const Args& a) {
   const Variant& v = a.value();
   const engine::Value constant = v.kind() == Variant::Kind::text || v.kind() == Variant::Kind::array ? engine::Value()
@@ -145,7 +154,7 @@ Variant write_formula(Range& r, const Args& a) {
   engine::Sheet& sheet = r.sheet().sheet();
   for (const engine::Area& area : r.areas()) {
     if (v.kind() == Variant::Kind::text)
-      sheet.set_formula(area, v.as_text());
+      write_formula_text(sheet, area, v.as_text());
     else if (v.kind() == Variant::Kind::array)
       write_formula_array(sheet, area, v.as_array(), batch);
     else

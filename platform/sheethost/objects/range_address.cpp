@@ -18,8 +18,14 @@ namespace {
 
 std::string corner(engine::CellPos p, bool row_absolute, bool column_absolute, bool with_row, bool with_column) {
   std::string out;
-  if (with_column) out += (column_absolute ? "$" : "") + engine::column_name(p.col);
-  if (with_row) out += (row_absolute ? "$" : "") + std::to_string(p.row);
+  if (with_column) {
+    if (column_absolute) out += '$';
+    out += engine::column_name(p.col);
+  }
+  if (with_row) {
+    if (row_absolute) out += '$';
+    out += std::to_string(p.row);
+  }
   return out;
 }
 
@@ -31,8 +37,10 @@ std::string format_area(const engine::Area& area, bool row_absolute, bool column
   const bool with_row = !whole_columns;
   const bool with_column = !whole_rows;
   std::string out = corner(area.first, row_absolute, column_absolute, with_row, with_column);
-  if (area.count() > 1 || whole_columns || whole_rows)
-    out += ":" + corner(area.last, row_absolute, column_absolute, with_row, with_column);
+  if (area.count() > 1 || whole_columns || whole_rows) {
+    out += ':';
+    out += corner(area.last, row_absolute, column_absolute, with_row, with_column);
+  }
   return out;
 }
 

@@ -36,12 +36,24 @@ inline std::string show(const Value& v) {
   std::ostringstream out;
   out.precision(17);
   switch (v.kind()) {
-    case Value::Kind::empty: out << "<empty>"; break;
-    case Value::Kind::number: out << v.as_number(); break;
-    case Value::Kind::text: out << '"' << v.as_text() << '"'; break;
-    case Value::Kind::boolean: out << (v.as_boolean() ? "TRUE" : "FALSE"); break;
-    case Value::Kind::error: out << error_text(v.as_error()); break;
-    case Value::Kind::array: out << "<array>"; break;
+    case Value::Kind::empty:
+      out << "<empty>";
+      break;
+    case Value::Kind::number:
+      out << v.as_number();
+      break;
+    case Value::Kind::text:
+      out << '"' << v.as_text() << '"';
+      break;
+    case Value::Kind::boolean:
+      out << (v.as_boolean() ? "TRUE" : "FALSE");
+      break;
+    case Value::Kind::error:
+      out << error_text(v.as_error());
+      break;
+    case Value::Kind::array:
+      out << "<array>";
+      break;
   }
   return out.str();
 }
@@ -76,8 +88,8 @@ inline std::string describe(const SheetObjects& o) {
   for (int col : o.hidden_columns) out << "  hidden column " << column_name(col) << '\n';
   for (int row : o.hidden_rows) out << "  hidden row " << row << '\n';
   for (const FormControl& c : o.controls)
-    out << "  control " << c.name << ' ' << static_cast<int>(c.kind) << " '" << c.caption << "' " << c.value << " group '"
-        << c.group_name << "' at " << describe(c.placement) << '\n';
+    out << "  control " << c.name << ' ' << static_cast<int>(c.kind) << " '" << c.caption << "' " << c.value
+        << " group '" << c.group_name << "' at " << describe(c.placement) << '\n';
   for (const ChartObject& c : o.charts) {
     out << "  chart " << c.name << " at " << describe(c.placement) << " x " << describe(c.x_axis) << " y "
         << describe(c.y_axis) << '\n';
@@ -98,8 +110,8 @@ inline std::string describe(Workbook& book) {
     std::map<std::pair<int, int>, std::string> cells;
     sheet.for_each_cell([&](const CellRecord& r) {
       std::ostringstream c;
-      c << (r.is_formula ? "formula " + r.formula : "constant " + show(r.constant)) << " | "
-        << r.style->number_format << ", " << describe(r.style->font) << (r.style->locked ? "" : ", unlocked");
+      c << (r.is_formula ? "formula " + r.formula : "constant " + show(r.constant)) << " | " << r.style->number_format
+        << ", " << describe(r.style->font) << (r.style->locked ? "" : ", unlocked");
       if (r.runs)
         for (const TextRun& run : *r.runs) c << " | run " << run.length << ' ' << describe(run.font);
       cells[{r.cell.row, r.cell.col}] = c.str();

@@ -1,5 +1,7 @@
 // Workbook files on disk: sealed and plain round trips, files that must not
 // open, atomic saving, and the packer that seals readable sources.
+#include "file/workbook_file.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,7 +11,6 @@
 
 #include "file/password_envelope.h"
 #include "file/tests/file_test_support.h"
-#include "file/workbook_file.h"
 
 namespace sheethost::file {
 namespace {
@@ -56,7 +57,8 @@ TEST(WorkbookFile, DamagedForeignOrWronglyUnlockedFilesFailClearly) {
   std::string altered = sealed;
   altered[sealed.size() / 2] ^= 0x20;
   const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20);
-  const std::string bad_formula = R"({"format": "sheethost-workbook", "sheets": [{"name": "S", "cells": {"B5": "=(1"}}]})";
+  const std::string bad_formula =
+      R"({"format": "sheethost-workbook", "sheets": [{"name": "S", "cells": {"B5": "=(1"}}]})";
 
   struct Case {
     const char* what;
@@ -178,8 +180,8 @@ TEST(WorkbookFile, ATextThatIsNotUtf8FailsTheSaveAndLeavesTheFile) {
 // and leaves what it wrote to standard error in `errors`.
 int run_packer(const std::string& arguments, const std::string& password, const TempDir& dir, std::string& errors) {
   const auto error_file = dir / "packer-errors.txt";
-  const std::string command = "printf '%s\\n' '" + password + "' | '" PACK_WORKBOOK_PATH "' " + arguments +
-                              " 2> '" + error_file.string() + "'";
+  const std::string command =
+      "printf '%s\\n' '" + password + "' | '" PACK_WORKBOOK_PATH "' " + arguments + " 2> '" + error_file.string() + "'";
   const int status = std::system(command.c_str());
   errors = read_bytes(error_file);
   std::filesystem::remove(error_file);
@@ -205,9 +207,9 @@ TEST(PackWorkbook, PacksASourceDirectoryAndModuleFilesIntoASealedFile) {
 
   auto book = load(dir / "toolbox.wb", "5217Qwn4093");
   EXPECT_EQ(show(book->sheet("huaying").value(at("B1"))), "42");
-  EXPECT_EQ(book->macro_modules(), (std::map<std::string, std::string>{
-                                       {"ThisWorkbook", "-- 打开\n"},
-                                       {"huaying", "function Worksheet_Change(target) end\n"}}));
+  EXPECT_EQ(book->macro_modules(),
+            (std::map<std::string, std::string>{{"ThisWorkbook", "-- 打开\n"},
+                                                {"huaying", "function Worksheet_Change(target) end\n"}}));
 }
 
 TEST(PackWorkbook, StopsWithTheSourceErrorsPlaceAndWritesNothing) {

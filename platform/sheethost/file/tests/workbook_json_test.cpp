@@ -1,12 +1,13 @@
 // The JSON mapping: what a save and reopen keeps, how a hand-written source
 // reads, and the errors that name their place.
+#include "file/workbook_json.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "file/tests/file_test_support.h"
 #include "file/workbook_file.h"
-#include "file/workbook_json.h"
 
 namespace sheethost::file {
 namespace {
@@ -271,7 +272,7 @@ TEST(WorkbookJson, ContentErrorsSayWhereTheyAre) {
       {source_with("", R"("names": [{"name": "x", "formula": "=1", "scope": "T"}],)"), K::invalid_content,
        "name 'x': no sheet named \"T\""},
       {source_with("", R"("palette": {"3": "red"},)"), K::invalid_content, "palette entry \"3\": a colour is written"},
-      {source_with("", R"("macros": {"m": 1},)"), K::invalid_content, "macro module \"m\": the source must be a string"},
+      {source_with("", R"("macros": {"m": 1},)"), K::invalid_content, "macro module 'm': the source must be a string"},
       {R"({"format": "sheethost-workbook", "sheets": [{"name": "a"}, {"name": "A"}]})", K::invalid_content,
        "sheet 'A': "},
       {R"({"format": "sheethost-workbook", "sheets": [{"cells": {}}]})", K::invalid_content,
@@ -281,6 +282,8 @@ TEST(WorkbookJson, ContentErrorsSayWhereTheyAre) {
       {R"({"format": "sheethost-workbook", "sheets": [{"name": "S", "controls": [{"name": "B", "kind": "knob"}]}]})",
        K::invalid_content, "sheet 'S', control 'B': \"kind\" must be"},
       {R"({"format": "sheethost-workbook", "version": 2})", K::unsupported_version, "version 2"},
+      {R"({"format": "sheethost-workbook", "sheeets": []})", K::invalid_content,
+       "the workbook: unknown key \"sheeets\""},
       {R"({"format": "sheethost-workbook", "version": "1"})", K::invalid_content, "\"version\" must be"},
       {R"({"format": "spreadsheet", "sheets": []})", K::not_a_workbook, "its format is \"spreadsheet\""},
       {R"({"sheets": []})", K::not_a_workbook, "no \"format\""},

@@ -19,7 +19,10 @@ class EventsTest : public HostTest {
 
   std::string changed() {
     std::string out;
-    for (const std::string& c : changes) out += (out.empty() ? "" : " ") + c;
+    for (const std::string& c : changes) {
+      if (!out.empty()) out += ' ';
+      out += c;
+    }
     changes.clear();
     return out;
   }

@@ -19,7 +19,8 @@ class ProtectionTest : public HostTest {
   std::string code_writes() {
     std::string out;
     const auto attempt = [&](std::function<void()> body) {
-      out += (out.empty() ? "" : " ") + (error_of(body) == "no error" ? std::string("ok") : std::string("refused"));
+      if (!out.empty()) out += ' ';
+      out += error_of(body) == "no error" ? "ok" : "refused";
     };
     attempt([&] { put(range("a2"), "Value", 1.0); });
     attempt([&] { put(range("a2"), "Formula", "=1"); });

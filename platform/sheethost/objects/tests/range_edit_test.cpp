@@ -16,7 +16,8 @@ class RangeEditTest : public HostTest {
     std::string out;
     for (int row = 1; row <= rows; ++row) {
       const Variant v = get(get(sheet(), "Cells", row, 1), "Value");
-      out += (row > 1 ? "," : "") + (v.is_empty() ? std::string() : automation::to_text(v));
+      if (row > 1) out += ',';
+      if (!v.is_empty()) out += automation::to_text(v);
     }
     return out;
   }

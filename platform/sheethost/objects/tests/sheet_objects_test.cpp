@@ -96,8 +96,10 @@ TEST_F(SheetObjectsTest, ControlsAreMembersOfTheirSheet) {
   for (const Case& c : cases) {
     put(get(ws, c.control), "Value", c.value);
     std::string after;
-    for (const engine::FormControl& control : engine_sheet().objects().controls)
-      after += std::string(after.empty() ? "" : " ") + (control.value ? "1" : "0");
+    for (const engine::FormControl& control : engine_sheet().objects().controls) {
+      if (!after.empty()) after += ' ';
+      after += control.value ? '1' : '0';
+    }
     EXPECT_EQ(after, c.after) << c.control << " = " << show(c.value);
   }
   EXPECT_EQ(error_of([&] { put(get(ws, "CheckBox1"), "Value", 2); }), error_1004);
