@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
-# Builds everything and starts the toolbox.
+# Builds everything, registers the freshly built automation servers in the
+# user's class registry, and starts the toolbox.
+#
+# The host's window and the toolbox workbook come later; until then this opens
+# the host's own test workbook headless and runs the demonstration script
+# scripts/demo.lua against it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
+
+# Building registers nothing: this records sheethost as "Excel.Application"
+# and libvek.so as "vek.romvek" in the user's class registry.
+build/platform/automation/regserver build/platform/sheethost/app/sheethost
+build/platform/automation/regserver build/toolbox/core/libvek.so
+
+# The test workbook is sealed; its password goes to the host on standard input.
+tests=platform/sheethost/app/tests
+build/platform/sheethost/app/sheethost --headless --run scripts/demo.lua "build/$tests/test_workbook.wb" \
+  < "$tests/workbook_password"

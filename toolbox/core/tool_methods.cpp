@@ -1,0 +1,35 @@
+#include "core/tool_methods.h"
+
+#include <string>
+
+#include "automation/error.h"
+
+namespace vek {
+
+namespace {
+
+[[noreturn]] void raise_not_available(const char* tool) {
+  throw automation::AutomationError(not_available, std::string("romvek.") + tool + " is not available yet");
+}
+
+// A tool whose issue has not been built: callers see an error, never a
+// silent success.
+std::function<void(romvek&)> not_built(const char* tool) {
+  return [tool](romvek&) { raise_not_available(tool); };
+}
+
+}  // namespace
+
+ToolMethods library_tools() {
+  return {
+      .yicifc = not_built("yicifc"),
+      .qbys = [](romvek&, std::int32_t) -> automation::Variant { raise_not_available("qbys"); },
+      .fangcheng = not_built("fangcheng"),
+      .budengshi = not_built("budengshi"),
+      .tuxiang = not_built("tuxiang"),
+      .fjyyzxsys = not_built("fjyyzxsys"),
+      .daisusi = not_built("daisusi"),
+  };
+}
+
+}  // namespace vek
