@@ -12,7 +12,8 @@ namespace vek::host {
 class Series : public Ref {
  public:
   Series() = default;
-  Series(const automation::Variant& object, std::shared_ptr<HostIds> host) : Ref(object, std::move(host), &HostIds::series) {}
+  Series(const automation::Variant& object, std::shared_ptr<HostIds> host)
+      : Ref(object, std::move(host), &HostIds::series) {}
 
   // Border.ColorIndex: the colour of the series' line.
   automation::Variant border_color_index() const;
@@ -26,7 +27,8 @@ class Series : public Ref {
 class Chart : public Ref {
  public:
   Chart() = default;
-  Chart(const automation::Variant& object, std::shared_ptr<HostIds> host) : Ref(object, std::move(host), &HostIds::chart) {}
+  Chart(const automation::Variant& object, std::shared_ptr<HostIds> host)
+      : Ref(object, std::move(host), &HostIds::chart) {}
 
   // SeriesCollection(index), counted from 1.
   Series series(std::int32_t index) const;

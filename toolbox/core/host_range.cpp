@@ -33,10 +33,17 @@ void Range::paste_special() const { call("PasteSpecial"); }
 
 void Range::sort(const SortOptions& o) const {
   const std::pair<const char*, const Variant*> fields[] = {
-      {"Key1", &o.key1},     {"Order1", &o.order1},          {"Key2", &o.key2},
-      {"Order2", &o.order2}, {"Key3", &o.key3},              {"Order3", &o.order3},
-      {"Header", &o.header}, {"OrderCustom", &o.order_custom}, {"MatchCase", &o.match_case},
-      {"Orientation", &o.orientation}, {"SortMethod", &o.sort_method},
+      {"Key1", &o.key1},
+      {"Order1", &o.order1},
+      {"Key2", &o.key2},
+      {"Order2", &o.order2},
+      {"Key3", &o.key3},
+      {"Order3", &o.order3},
+      {"Header", &o.header},
+      {"OrderCustom", &o.order_custom},
+      {"MatchCase", &o.match_case},
+      {"Orientation", &o.orientation},
+      {"SortMethod", &o.sort_method},
   };
   std::vector<automation::NamedArg> given;
   for (const auto& [name, value] : fields)
@@ -45,7 +52,8 @@ void Range::sort(const SortOptions& o) const {
 }
 
 bool Range::goal_seek(Variant goal, const Range& changing_cell) const {
-  return automation::to_bool(call("GoalSeek", named("Goal", std::move(goal)), named("ChangingCell", changing_cell.variant())));
+  return automation::to_bool(
+      call("GoalSeek", named("Goal", std::move(goal)), named("ChangingCell", changing_cell.variant())));
 }
 
 Font Range::font() const { return {get("Font"), host()}; }

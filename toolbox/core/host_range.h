@@ -18,7 +18,8 @@ namespace vek::host {
 class Font : public Ref {
  public:
   Font() = default;
-  Font(const automation::Variant& object, std::shared_ptr<HostIds> host) : Ref(object, std::move(host), &HostIds::font) {}
+  Font(const automation::Variant& object, std::shared_ptr<HostIds> host)
+      : Ref(object, std::move(host), &HostIds::font) {}
 
   automation::Variant color_index() const;
   void set_color_index(std::int32_t palette_index) const;
@@ -61,7 +62,8 @@ struct SortOptions {
 class Range : public Ref {
  public:
   Range() = default;
-  Range(const automation::Variant& object, std::shared_ptr<HostIds> host) : Ref(object, std::move(host), &HostIds::range) {}
+  Range(const automation::Variant& object, std::shared_ptr<HostIds> host)
+      : Ref(object, std::move(host), &HostIds::range) {}
 
   // Value: a scalar for one cell, a 2-D array from 1 for a block.
   automation::Variant value() const;

@@ -3,6 +3,7 @@
 #include <array>
 #include <compare>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,7 +32,8 @@ const automation::MemberIndex& interface_members() {
     std::vector<automation::MemberInfo> members;
     for (const Operation& op : operations()) {
       if (!op.in_interface) continue;
-      automation::MemberInfo info{.name = std::string(op.name), .id = op.id, .kind = automation::InvokeKind::method, .params = {}};
+      automation::MemberInfo info{
+          .name = std::string(op.name), .id = op.id, .kind = automation::InvokeKind::method, .params = {}};
       for (const Parameter& p : op.parameters) info.params.emplace_back(p.name);
       info.required = info.params.size();
       members.push_back(std::move(info));
@@ -96,16 +98,22 @@ Variant romvek::invoke(DispId id, automation::InvokeKind kind, std::span<const V
 }
 
 Variant romvek::run(DispId id, std::span<const Variant> args) {
-  switch (id) {
-    case dispid::yicifc: tools_.yicifc(*this); return {};
-    case dispid::qbys: return tools_.qbys(*this, args[0].as_int32());
-    case dispid::fangcheng: tools_.fangcheng(*this); return {};
-    case dispid::budengshi: tools_.budengshi(*this); return {};
-    case dispid::tuxiang: tools_.tuxiang(*this); return {};
-    case dispid::fjyyzxsys: tools_.fjyyzxsys(*this); return {};
-    case dispid::daisusi: tools_.daisusi(*this); return {};
-    case dispid::daishushi: daishushi(); return {};
-    case dispid::jie: return jie(args[0]);
+  using Tool = std::function<void(romvek&)> ToolMethods::*;
+  static constexpr std::pair<DispId, Tool> plain_tools[] = {
+      {dispid::yicifc, &ToolMethods::yicifc},       {dispid::fangcheng, &ToolMethods::fangcheng},
+      {dispid::budengshi, &ToolMethods::budengshi}, {dispid::tuxiang, &ToolMethods::tuxiang},
+      {dispid::fjyyzxsys, &ToolMethods::fjyyzxsys}, {dispid::daisusi, &ToolMethods::daisusi},
+  };
+  if (id == dispid::jie) return jie(args[0]);
+  if (id == dispid::qbys) return tools_.qbys(*this, args[0].as_int32());
+  if (id == dispid::daishushi) {
+    daishushi();
+    return {};
+  }
+  for (const auto& [tool_id, tool] : plain_tools) {
+    if (tool_id != id) continue;
+    (tools_.*tool)(*this);
+    return {};
   }
   throw AutomationError(codes::member_not_found, "romvek has no member with dispatch id " + std::to_string(id));
 }
