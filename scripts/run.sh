@@ -20,3 +20,8 @@ build/platform/automation/regserver build/toolbox/core/libvek.so
 tests=platform/sheethost/app/tests
 build/platform/sheethost/app/sheethost --headless --run scripts/demo.lua "build/$tests/test_workbook.wb" \
   < "$tests/workbook_password"
+
+# The toolbox workbook, opened as the launcher will open it, with the toolbox
+# created and bound to the host.
+build/platform/sheethost/app/sheethost --headless --run scripts/toolbox_demo.lua build/bin/veldrapeson.dll \
+  < workbook/password
