@@ -3,6 +3,9 @@
 #include <string>
 
 #include "automation/error.h"
+#include "linear/yicifc.h"
+#include "onevar/fjyyzxsys.h"
+#include "onevar/qbys.h"
 
 namespace vek {
 
@@ -22,12 +25,12 @@ std::function<void(romvek&)> not_built(const char* tool) {
 
 ToolMethods library_tools() {
   return {
-      .yicifc = not_built("yicifc"),
-      .qbys = [](romvek&, std::int32_t) -> automation::Variant { raise_not_available("qbys"); },
+      .yicifc = yicifc,
+      .qbys = qbys,
       .fangcheng = not_built("fangcheng"),
       .budengshi = not_built("budengshi"),
       .tuxiang = not_built("tuxiang"),
-      .fjyyzxsys = not_built("fjyyzxsys"),
+      .fjyyzxsys = fjyyzxsys,
       .daisusi = not_built("daisusi"),
   };
 }

@@ -50,6 +50,11 @@ local function touches(address, inputs)
   return false
 end
 
+-- Whether the change `target` touches one of the areas `inputs`.
+function _G.input_touched(target, inputs)
+  return touches(target.Address, inputs)
+end
+
 -- A tool sheet's change macro: when the change `target` touches one of the
 -- sheet's `inputs`, the toolbox serves the sheet named `sheet_name`.
 function _G.serve_input_change(target, sheet_name, inputs)

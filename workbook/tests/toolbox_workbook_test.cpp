@@ -137,8 +137,8 @@ TEST_F(ToolboxWorkbook, EditingAnInputCellCallsJieWithItsSheetsName) {
       {"budengshi", "B10", ""},           {"tuxiang", "F1", "tuxiang"},
       {"tuxiang", "G20", "tuxiang"},      {"tuxiang", "F23", "tuxiang"},
       {"tuxiang", "J26", "tuxiang"},      {"tuxiang", "H25", ""},
-      {"tuxiang", "F2", ""},              {"daishushi", "D14", "fjyyzxsys"},
-      {"daishushi", "I26", "fjyyzxsys"},  {"daishushi", "B18", "fjyyzxsys"},
+      {"tuxiang", "F2", ""},              {"daishushi", "D14", "daisusi"},
+      {"daishushi", "I26", "daisusi"},    {"daishushi", "B18", "daisusi"},
       {"daishushi", "B23", ""},           {"huaying", "B5", ""},
       {"daishu", "E3", ""},
   };

@@ -115,18 +115,22 @@ TEST(RomvekInterface, ArgumentsAreBoundAndConvertedByTheirKinds) {
 
 TEST(RomvekInterface, ToolsNotBuiltYetRaiseSayingSo) {
   const auto object = std::make_shared<romvek>();
-  for (const char* tool : {"yicifc", "qbys", "fangcheng", "budengshi", "tuxiang", "fjyyzxsys", "daisusi"}) {
+  for (const char* tool : {"fangcheng", "budengshi", "tuxiang", "daisusi"}) {
     try {
-      if (std::string(tool) == "qbys")
-        call(object, tool, 12);
-      else
-        call(object, tool);
+      call(object, tool);
       ADD_FAILURE() << tool << " succeeded";
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.code(), not_available) << tool;
       EXPECT_EQ(e.description(), "romvek." + std::string(tool) + " is not available yet");
     }
   }
+}
+
+// yicifc needs the worksheet that jie binds: before jie it cannot even write
+// its message, and says so by raising.
+TEST(RomvekInterface, YicifcBeforeJieRaises) {
+  const auto object = std::make_shared<romvek>();
+  EXPECT_THROW(call(object, "yicifc"), AutomationError);
 }
 
 // A romvek whose tools record what they find when they run.
