@@ -36,14 +36,6 @@ const char* const prelude = R"lua(
   end
 )lua";
 
-std::string reported(const HostRun& run, const std::string& name) {
-  const std::string marker = "@@" + name + " => ";
-  const std::size_t at = run.output.find(marker);
-  if (at == std::string::npos) return "(not reported)";
-  const std::size_t start = at + marker.size();
-  return run.output.substr(start, run.output.find('\n', start) - start);
-}
-
 class Fjyyzxsys : public HeadlessToolbox {};
 
 TEST_F(Fjyyzxsys, FactorisesWhatThePupilTypes) {

@@ -22,22 +22,34 @@ struct HostRun {
   std::string output;  // standard output and error, in the order written
 };
 
+// The text a script printed after "@@name => ", up to the end of its line.
+inline std::string reported(const HostRun& run, const std::string& name) {
+  const std::string marker = "@@" + name + " => ";
+  const std::size_t at = run.output.find(marker);
+  if (at == std::string::npos) return "(not reported)";
+  const std::size_t start = at + marker.size();
+  return run.output.substr(start, run.output.find('\n', start) - start);
+}
+
 class HeadlessToolbox : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { register_toolbox(); }
+
+  void register_toolbox() {
     const ProgramResult r = run_program({REGSERVER, VEK_LIBRARY});
     ASSERT_EQ(r.status, 0) << r.output;
   }
 
   // sheethost --headless --run `script` on the toolbox workbook, the password
   // on standard input.
-  HostRun run(const std::string& script) {
+  HostRun run(const std::string& script) { return run(script, password()); }
+  HostRun run(const std::string& script, const std::string& password) {
     namespace fs = std::filesystem;
     const fs::path script_file = registry_.directory() / "script.lua";
     const fs::path input_file = registry_.directory() / "stdin.txt";
     const fs::path output_file = registry_.directory() / "output.txt";
     std::ofstream(script_file, std::ios::binary) << script;
-    std::ofstream(input_file, std::ios::binary) << password() << "\n";
+    std::ofstream(input_file, std::ios::binary) << password << "\n";
     std::vector<std::string> args = {SHEETHOST, "--headless", "--run", script_file.string(), TOOLBOX_WORKBOOK};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

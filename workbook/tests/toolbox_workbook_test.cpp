@@ -2,77 +2,16 @@
 // registered in a temporary class registry: opening creates the toolbox
 // object, and an edit of a tool sheet's input cell reaches jie with that
 // sheet's name through the sheet's change macro.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
-#include "run_program.h"
-#include "temp_registry.h"
+#include "headless_toolbox.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-struct HostRun {
-  int status = -1;
-  std::string output;  // standard output and error, in the order written
-};
-
-class ToolboxWorkbook : public ::testing::Test {
+// These tests register the toolbox themselves: one of them runs without it.
+class ToolboxWorkbook : public HeadlessToolbox {
  protected:
-  void register_toolbox() {
-    const ProgramResult r = run_program({REGSERVER, VEK_LIBRARY});
-    ASSERT_EQ(r.status, 0) << r.output;
-  }
-
-  // sheethost --headless --run on the toolbox workbook, the password on
-  // standard input.
-  HostRun run(const std::string& script, const std::string& password) {
-    const fs::path script_file = registry_.directory() / "script.lua";
-    const fs::path input_file = registry_.directory() / "stdin.txt";
-    const fs::path output_file = registry_.directory() / "output.txt";
-    write_text(script_file, script);
-    write_text(input_file, password + "\n");
-    std::vector<std::string> args = {SHEETHOST, "--headless", "--run", script_file.string(), TOOLBOX_WORKBOOK};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int in = ::open(input_file.c_str(), O_RDONLY);
-      const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0) ::_exit(126);
-      ::dup2(in, STDIN_FILENO);
-      ::dup2(out, STDOUT_FILENO);
-      ::dup2(out, STDERR_FILENO);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(output_file)};
-  }
-
-  const std::string password = [] {
-    std::string line;
-    std::getline(std::ifstream(TOOLBOX_WORKBOOK_PASSWORD_FILE), line);
-    return line;
-  }();
-  TempRegistry registry_;
+  void SetUp() override {}
 };
 
 TEST_F(ToolboxWorkbook, OpensWithItsPasswordOnlyAndHasItsSheets) {
@@ -82,7 +21,7 @@ TEST_F(ToolboxWorkbook, OpensWithItsPasswordOnlyAndHasItsSheets) {
     for i = 1, ActiveWorkbook.Worksheets.Count do names[i] = ActiveWorkbook:Worksheets(i).Name end
     print(table.concat(names, " "))
     print(ActiveWorkbook:Worksheets("huaying"):Range("A1").Value)
-  )", password);
+  )", password());
   EXPECT_EQ(opened.status, 0) << opened.output;
   EXPECT_EQ(opened.output, "huaying daishushi tuxiang budengshi fangcheng daishu\n欢迎使用代数工具箱\n");
 
@@ -98,7 +37,7 @@ TEST_F(ToolboxWorkbook, OpeningProtectsTheGraphSheetForThePupilOnly) {
     print(tuxiang.ProtectContents, tuxiang.ProtectionMode)
     tuxiang:Range("N2").Value = 1.5   -- a locked cell: code may write it
     print(tuxiang:Range("N2").Value)
-  )", password);
+  )", password());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output, "true\ttrue\n1.5\n");
 }
@@ -144,7 +83,7 @@ TEST_F(ToolboxWorkbook, EditingAnInputCellCallsJieWithItsSheetsName) {
   };
   std::vector<std::pair<std::string, std::string>> edits;
   for (const auto& c : cases) edits.emplace_back(c.sheet, c.address);
-  const HostRun r = run(edit_script(edits), password);
+  const HostRun r = run(edit_script(edits), password());
   ASSERT_EQ(r.status, 0) << r.output;
 
   std::size_t at = 0;
@@ -175,7 +114,7 @@ TEST_F(ToolboxWorkbook, EditingAnInputCellCallsJieWithItsSheetsName) {
 }
 
 TEST_F(ToolboxWorkbook, WithoutTheRegisteredLibraryTheMacrosSaySo) {
-  const HostRun r = run(edit_script({{"fangcheng", "B5"}}), password);
+  const HostRun r = run(edit_script({{"fangcheng", "B5"}}), password());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("vek.romvek"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("the toolbox object was not created when the workbook opened"), std::string::npos)

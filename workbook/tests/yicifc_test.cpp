@@ -60,15 +60,6 @@ std::string lua_list(const std::vector<std::string>& texts) {
   return list + "}";
 }
 
-// The text a script printed after "@@name => ", up to the end of its line.
-std::string reported(const HostRun& run, const std::string& name) {
-  const std::string marker = "@@" + name + " => ";
-  const std::size_t at = run.output.find(marker);
-  if (at == std::string::npos) return "(not reported)";
-  const std::size_t start = at + marker.size();
-  return run.output.substr(start, run.output.find('\n', start) - start);
-}
-
 class Yicifc : public HeadlessToolbox {};
 
 TEST_F(Yicifc, SolvesWhatThePupilTypes) {
