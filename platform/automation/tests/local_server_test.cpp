@@ -10,6 +10,7 @@
 #include "automation/error.h"
 #include "automation/member_table.h"
 #include "automation/registry.h"
+#include "process_watch.h"
 #include "run_program.h"
 #include "temp_registry.h"
 #include "test_servers.h"
@@ -18,24 +19,6 @@ namespace automation {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A process that has ended, or ended and waits to be reaped by whoever
-// inherited it, counts as gone.
-bool process_gone(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const auto close = text.rfind(')');
-  return close == std::string::npos || text.substr(close + 2, 1) == "Z";
-}
-
-bool gone_within(int pid, std::chrono::milliseconds limit) {
-  for (auto waited = 0ms; waited < limit; waited += 20ms) {
-    if (process_gone(pid)) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return process_gone(pid);
-}
 
 // The client's side of a callback: doubles a number, and while doing so
 // reads the server's name, a call back into the server inside the server's

@@ -14,6 +14,7 @@
 #include "automation/conversion.h"
 #include "automation/error.h"
 #include "host_test_support.h"
+#include "process_watch.h"
 #include "run_program.h"
 
 namespace sheethost::app::testing {
@@ -27,23 +28,6 @@ using automation::get;
 using automation::named;
 using automation::put;
 using automation::Variant;
-
-// A process that has ended (or waits to be reaped by whoever inherited it).
-bool process_gone(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const auto close = text.rfind(')');
-  return close == std::string::npos || text.substr(close + 2, 1) == "Z";
-}
-
-bool gone_within(int pid, std::chrono::milliseconds limit) {
-  for (auto waited = 0ms; waited < limit; waited += 20ms) {
-    if (process_gone(pid)) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return process_gone(pid);
-}
 
 // The sheethost processes started with this test's registry: the server is
 // detached, so its id is found by its program and its environment.

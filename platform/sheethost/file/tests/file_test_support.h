@@ -14,49 +14,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/tests/workbook_test_support.h"
 #include "engine/workbook.h"
 
 namespace sheethost::file::testing {
 
 using namespace engine;
 
-inline CellPos at(std::string_view a1) {
-  auto p = parse_cell(a1);
-  if (!p) throw std::invalid_argument("not a cell: " + std::string(a1));
-  return *p;
-}
-
-inline Area area(std::string_view a1) {
-  auto a = parse_area(a1);
-  if (!a) throw std::invalid_argument("not an area: " + std::string(a1));
-  return *a;
-}
-
-inline std::string show(const Value& v) {
-  std::ostringstream out;
-  out.precision(17);
-  switch (v.kind()) {
-    case Value::Kind::empty:
-      out << "<empty>";
-      break;
-    case Value::Kind::number:
-      out << v.as_number();
-      break;
-    case Value::Kind::text:
-      out << '"' << v.as_text() << '"';
-      break;
-    case Value::Kind::boolean:
-      out << (v.as_boolean() ? "TRUE" : "FALSE");
-      break;
-    case Value::Kind::error:
-      out << error_text(v.as_error());
-      break;
-    case Value::Kind::array:
-      out << "<array>";
-      break;
-  }
-  return out.str();
-}
+using engine::workbook_testing::area;
+using engine::workbook_testing::at;
+using engine::workbook_testing::show;
 
 inline std::string describe(const Font& f) {
   std::ostringstream out;
