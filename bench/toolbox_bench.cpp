@@ -29,12 +29,21 @@ std::vector<float> candidates(int v) {
   return out;
 }
 
-// A degree-7 polynomial with coefficients within ±100 chosen for long
-// candidate lists: 81x^7 + 86x^6 - 22x^5 + 89x^4 + 91x^3 + 87x^2 - 56x + 84,
-// lists of 24, 32, 36 and 144 values.
+// Degree-7 polynomials with coefficients within ±100 chosen for long
+// candidate lists, none of which factorises, so that the search runs through
+// every combination: 81x^7 + 86x^6 - 22x^5 + 89x^4 + 91x^3 + 87x^2 - 56x + 84
+// (lists of 24, 32, 36 and 144 values) and three with longer lists.
+constexpr std::array<std::array<float, 8>, 4> degree_seven = {{
+    {81, 86, -22, 89, 91, 87, -56, 84},
+    {100, 57, 85, -59, 83, -58, 92, 60},
+    {-100, -47, -69, 23, -77, 6, -84, -72},
+    {100, 100, 6, 18, 17, 98, -69, 90},
+}};
+
 void search_degree_seven(benchmark::State& state) {
-  const std::array<float, 10> a = {84, -56, 87, 91, 89, -22, 86, 81, 0, 0};
-  const std::vector<float> poly(a.rend() - 8, a.rend());
+  const auto& poly = degree_seven[static_cast<std::size_t>(state.range(0))];
+  std::array<float, 10> a{};
+  for (std::size_t i = 0; i < poly.size(); ++i) a[poly.size() - 1 - i] = poly[i];
   vek::CandidateLists lists;
   std::size_t combinations = 1;
   for (float x : vek::sample_points) {
@@ -44,6 +53,6 @@ void search_degree_seven(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vek::find_factor(poly, lists));
   state.counters["combinations"] = static_cast<double>(combinations);
 }
-BENCHMARK(search_degree_seven)->Unit(benchmark::kMillisecond);
+BENCHMARK(search_degree_seven)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

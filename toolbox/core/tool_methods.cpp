@@ -3,7 +3,10 @@
 #include <string>
 
 #include "automation/error.h"
+#include "inequality/budengshi.h"
 #include "linear/yicifc.h"
+#include "onevar/fangcheng.h"
+#include "onevar/daisusi.h"
 #include "onevar/fjyyzxsys.h"
 #include "onevar/qbys.h"
 
@@ -27,11 +30,11 @@ ToolMethods library_tools() {
   return {
       .yicifc = yicifc,
       .qbys = qbys,
-      .fangcheng = not_built("fangcheng"),
-      .budengshi = not_built("budengshi"),
+      .fangcheng = fangcheng,
+      .budengshi = budengshi,
       .tuxiang = not_built("tuxiang"),
       .fjyyzxsys = fjyyzxsys,
-      .daisusi = not_built("daisusi"),
+      .daisusi = daisusi,
   };
 }
 

@@ -28,7 +28,8 @@ struct Factorisation {
 // The first candidate, in the order of the lists (point 0 outermost), that
 // divides `poly` (highest coefficient first, degree n) exactly; h = n/2 and
 // lists.size() == h + 1. A candidate with a fractional coefficient or a zero
-// constant term is passed over.
+// constant term is passed over. Raises std::invalid_argument when the
+// degree is not 0 to 7 or the lists do not number h + 1.
 //   poly {1, 0, -1}, lists {{1, -1}, {0}} -> factor {-1, 1}, quotient {-1, -1}
 std::optional<Factorisation> find_factor(std::span<const float> poly, const CandidateLists& lists);
 

@@ -11,14 +11,11 @@
 
 namespace {
 
-// The sheet's other tool (daisusi) is not built yet, so the script binds a
-// toolbox object of its own and asks it for fjyyzxsys directly, events off.
-// A superscript character is shown after "^".
+// The coefficients are typed one cell after another, as the pupil types
+// them: each one runs the sheet's change macro. A superscript character is
+// shown after "^".
 const char* const prelude = R"lua(
   local sheet = ActiveWorkbook:Worksheets("daishushi")
-  romvek = CreateObject("vek.romvek")
-  pcall(function() romvek:jie("daishushi") end)
-  Application.EnableEvents = false
   local function raised(cell)
     local out, i = {}, 0
     for _, code in utf8.codes(cell.Text) do
@@ -30,7 +27,6 @@ const char* const prelude = R"lua(
   function factorise(name, coefficients)
     sheet:Range("B26:I26"):ClearContents()
     for i, c in ipairs(coefficients) do sheet:Cells(26, 1 + i).Value = c end
-    romvek:fjyyzxsys()
     print("@@" .. name .. " => " .. raised(sheet:Range("B27")) .. " | " .. raised(sheet:Range("B28")) ..
           " | " .. sheet:Range("C28").Text)
   end

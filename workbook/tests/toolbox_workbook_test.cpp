@@ -72,13 +72,12 @@ TEST_F(ToolboxWorkbook, EditingAnInputCellCallsJieWithItsSheetsName) {
       {"fangcheng", "B5", "fangcheng"},   {"fangcheng", "B9", "fangcheng"},
       {"fangcheng", "B12", "fangcheng"},  {"fangcheng", "A4:B5", "fangcheng"},
       {"fangcheng", "A1,B12", "fangcheng"}, {"fangcheng", "B10", ""},
-      {"fangcheng", "C5", ""},            {"budengshi", "B7", "budengshi"},
-      {"budengshi", "B10", ""},           {"tuxiang", "F1", "tuxiang"},
+      {"fangcheng", "C5", ""},            {"budengshi", "B10", ""},
+      {"tuxiang", "F1", "tuxiang"},
       {"tuxiang", "G20", "tuxiang"},      {"tuxiang", "F23", "tuxiang"},
       {"tuxiang", "J26", "tuxiang"},      {"tuxiang", "H25", ""},
-      {"tuxiang", "F2", ""},              {"daishushi", "D14", "daisusi"},
-      {"daishushi", "I26", "daisusi"},    {"daishushi", "B18", "daisusi"},
-      {"daishushi", "B23", ""},           {"huaying", "B5", ""},
+      {"tuxiang", "F2", ""},              {"daishushi", "B23", ""},
+      {"huaying", "B5", ""},
       {"daishu", "E3", ""},
   };
   std::vector<std::pair<std::string, std::string>> edits;

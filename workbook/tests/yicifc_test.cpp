@@ -10,22 +10,30 @@
 
 namespace {
 
-// The pupil's edits and what the sheet then shows. Until the sheet's own tool
-// fangcheng is built, jie fails in it (after binding the object), so the
-// script asks a toolbox object of its own for yicifc, as fangcheng will first
-// thing (with "AA2" empty, that is 0). An answer row reads "label value
-// [fraction]", a subscript character after "_".
+// The pupil's edits and what the sheet then shows. A system is typed into
+// B5:B9 in one edit, as a paste does, so the sheet's change macro solves it
+// once (through jie and fangcheng, which asks yicifc first with "AA2" = 0).
+// The graph tool's requests are direct calls of yicifc on "AC5:AC9" with its
+// own "AA2", made by a toolbox object of the script's own. An answer row reads
+// "label value [fraction]", a subscript character after "_".
 const char* const prelude = R"lua(
   local sheet = ActiveWorkbook:Worksheets("fangcheng")
-  romvek = CreateObject("vek.romvek")
-  pcall(function() romvek:jie("fangcheng") end)
-  function type_in(address, text)
-    Application.EnableEvents = true
-    if text == "" then sheet:Range(address):ClearContents() else sheet:Range(address).Value = text end
+  graph_tool = CreateObject("vek.romvek")
+  graph_tool:jie("huaying")
+  local function rows_of(equations)
+    local rows = {}
+    for i = 1, 5 do rows[i] = { equations[i] or "" } end
+    return rows
   end
   function solve(equations)
-    for i = 1, 5 do type_in("B" .. (4 + i), equations[i] or "") end
-    romvek:yicifc()
+    Application.EnableEvents = true
+    sheet:Range("B5:B9").Value = rows_of(equations)
+  end
+  function graph_solve(mode, equations)
+    Application.EnableEvents = false
+    sheet:Range("AA2").Value = mode
+    sheet:Range("AC5:AC9").Value = rows_of(equations)
+    graph_tool:yicifc()
   end
   local function label(cell)
     local out, i = {}, 0
@@ -137,10 +145,8 @@ TEST_F(Yicifc, RecordsSolvedEquationsInTheHistoryOnlyInTheSheetsOwnMode) {
     show("B15:B19", "three runs B") show("E15:E19", "three runs E")
     for i = 1, 10 do solve({"x=" .. i}) end
     show("B15:B19", "sixteen B") show("E15:E19", "sixteen E") show("H15:H19", "sixteen H")
-    sheet:Range("AA2").Value = 1   -- the graph tool's mode
-    solve({"x=11"}) report("mode 1")
-    sheet:Range("AA2").Value = 2
-    solve({"x=12"}) report("mode 2")
+    graph_solve(1, {"x=11"}) report("mode 1")   -- the graph tool's mode
+    graph_solve(2, {"x=12"}) report("mode 2")
     show("B15:B16", "after modes 1 and 2")
   )lua");
   ASSERT_EQ(r.status, 0) << r.output;
@@ -160,21 +166,18 @@ TEST_F(Yicifc, SolvesAgainOnlyChangedInputsUnlessTheGraphToolAsks) {
     sheet:Range("G5:L9").Font.ColorIndex = 3
     sheet:Range("H5").Value = "kept"
     sheet:Range("I5:I9"):ClearContents()
-    romvek:yicifc()   -- unchanged: only the colour is set again
+    solve({"x+y=2", "x-y=0"})   -- typed again unchanged: only the colour is set again
     report("unchanged") show("B15:B17", "unchanged history")
     print("@@colour => " .. sheet:Range("G5:L9").Font.ColorIndex)
 
     solve({"x+y=2", "x+*y=3"}) report("failed")
     sheet:Range("B10").Value = "stale"
-    romvek:yicifc()   -- a failed input is not tried again until it changes
+    solve({"x+y=2", "x+*y=3"})  -- a failed input is not tried again until it changes
     report("failed, unchanged")
 
-    sheet:Range("AA2").Value = 1
-    sheet:Range("AC6").Value = "x-y=2"
-    romvek:yicifc()   -- the graph tool's request always solves; messages stay
+    graph_solve(1, {"x+y=2", "x-y=2"})  -- the graph tool's request always solves; messages stay
     report("mode 1")
 
-    sheet:Range("AA2"):ClearContents()
     solve({})         -- nothing typed: nothing read, nothing written
     report("empty")
   )lua");
