@@ -1,6 +1,5 @@
 #include "onevar/fangcheng.h"
 
-#include <algorithm>
 #include <compare>
 #include <string>
 

@@ -16,8 +16,9 @@ class romvek;
 
 // Runs the tool on `self`'s bound fangchengsheet, switching the host's
 // events off for the run and on at its end. Reaches yicifc through self's own
-// interface. A failure becomes the message in "b13" and a normal return;
-// only a failure while recovering from one is raised.
+// interface. A failure becomes the message in "b13" and a normal return; only
+// a failure to activate the sheet, or one while recovering from a failure, is
+// raised (events then stay off).
 void fangcheng(romvek& self);
 
 }  // namespace vek

@@ -176,6 +176,30 @@ TEST_F(Fangcheng, SolvesOnlyWhenTheRequestKeyChanges) {
   EXPECT_EQ(reported(r, "system"), "无数个解");
 }
 
+TEST_F(Fangcheng, AnEditThatTouchesAnInputCellSolvesTheSheet) {
+  const struct {
+    const char* address;  // written in one edit, every cell the same text
+    const char* typed;
+    std::string shown;  // "root | H5"
+  } cases[] = {
+      {"A11:B12", "x+1=3", "2.00 | "},
+      {"A1,B12", "x+2=3", "1.00 | "},
+      {"C12", "x=5", "1.00 | "},
+      {"A4:B5", "x=4", "1.00 | 4"},
+      {"B10", "x=6", "1.00 | 4"},
+  };
+  std::string script = prelude;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    script += "type_in('" + std::string(cases[i].address) + "', '" + cases[i].typed + "') say('" +
+              std::to_string(i) + "', root() .. ' | ' .. sheet:Range('H5').Text)\n";
+  }
+  const HostRun r = run(script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(reported(r, std::to_string(i)), cases[i].shown) << cases[i].address << " := " << cases[i].typed;
+  }
+}
+
 TEST_F(Fangcheng, SharesTheHistoryWithTheLinearSystem) {
   const HostRun r = run(std::string(prelude) + R"lua(
     sheet:Range("B5:B9").Value = {{"x+y=3"}, {"x-y=1"}, {""}, {""}, {""}}

@@ -69,9 +69,7 @@ TEST_F(ToolboxWorkbook, EditingAnInputCellCallsJieWithItsSheetsName) {
     const char* address;
     const char* tool;  // the tool jie ran, "" for none
   } cases[] = {
-      {"fangcheng", "B5", "fangcheng"},   {"fangcheng", "B9", "fangcheng"},
-      {"fangcheng", "B12", "fangcheng"},  {"fangcheng", "A4:B5", "fangcheng"},
-      {"fangcheng", "A1,B12", "fangcheng"}, {"fangcheng", "B10", ""},
+      {"fangcheng", "B10", ""},
       {"fangcheng", "C5", ""},            {"budengshi", "B10", ""},
       {"tuxiang", "F1", "tuxiang"},
       {"tuxiang", "G20", "tuxiang"},      {"tuxiang", "F23", "tuxiang"},

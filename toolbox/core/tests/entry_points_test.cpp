@@ -50,18 +50,11 @@ TEST_F(Library, RegistersTheClassAtTheLibrarysLocationAndUnregisters) {
 TEST_F(Library, AnObjectCreatedByProgIdFindsTheRunningHost) {
   auto object = automation::create_object("VEK.ROMVEK");
   app->idle();
-  // The library's own tools: fangcheng is not built yet and says so, after jie
-  // has bound the host it found in the running-object table.
-  try {
-    automation::call(object, "jie", "fangcheng");
-    ADD_FAILURE() << "fangcheng ran";
-  } catch (const automation::AutomationError& e) {
-    EXPECT_EQ(e.code(), not_available);
-    EXPECT_EQ(e.description(), "romvek.fangcheng is not available yet");
-  }
+  // jie binds the host it finds in the running-object table and switches its
+  // events and interrupt key off; "huaying" has no tool to run.
+  EXPECT_EQ(automation::call(object, "jie", "huaying"), Variant());
   EXPECT_FALSE(app->enable_events());
   EXPECT_EQ(app->enable_cancel_key(), 0);
-  EXPECT_EQ(automation::call(object, "jie", "huaying"), Variant());
 }
 
 TEST_F(Library, UnloadsOnlyWhenNoObjectIsAlive) {

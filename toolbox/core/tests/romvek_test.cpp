@@ -115,7 +115,7 @@ TEST(RomvekInterface, ArgumentsAreBoundAndConvertedByTheirKinds) {
 
 TEST(RomvekInterface, ToolsNotBuiltYetRaiseSayingSo) {
   const auto object = std::make_shared<romvek>();
-  for (const char* tool : {"fangcheng", "tuxiang"}) {
+  for (const char* tool : {"tuxiang"}) {
     try {
       call(object, tool);
       ADD_FAILURE() << tool << " succeeded";
