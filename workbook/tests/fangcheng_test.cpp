@@ -89,6 +89,8 @@ TEST_F(Fangcheng, SolvesWhatThePupilTypes) {
       {"x+*2=1", "? ? | 方程输入了错误的符号或数据，请检查更正后再解一次。"},
       {"(x+1)2=3", "? ? | 方程输入了错误的符号或数据，请检查更正后再解一次。"},
       {"x=1=2", "? ? | 方程输入了错误的符号或数据，请检查更正后再解一次。"},
+      {"x=2;", "? ? | 方程输入了错误的符号或数据，请检查更正后再解一次。"},
+      {"2x；=1", "? ? | 方程输入了错误的符号或数据，请检查更正后再解一次。"},
       {"   ", "? ? | 方程输入了错误的符号或数据，请检查更正后再解一次。"},
   };
   // Before each edit the answer cells are set to "?", so that a case shows
@@ -107,6 +109,7 @@ TEST_F(Fangcheng, SolvesWhatThePupilTypes) {
 
 TEST_F(Fangcheng, WritesTheFormulaTheStatusAndTheAnswerRow) {
   const HostRun r = run(std::string(prelude) + R"lua(
+    say("shown before", sheet:Range("H12").Text)
     type_in("B12", "x^2-4=0")
     say("formula", sheet:Range("X1").Formula) say("status", sheet:Range("E12").Text)
     say("shown", sheet:Range("H12").Text) say("colour", sheet:Range("G12:I12").Font.ColorIndex)
@@ -124,6 +127,7 @@ TEST_F(Fangcheng, WritesTheFormulaTheStatusAndTheAnswerRow) {
     show("B15:B17", "history")
   )lua");
   ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(reported(r, "shown before"), "");
   EXPECT_EQ(reported(r, "formula"), "=Y1^2-4-(0)");
   EXPECT_EQ(reported(r, "status"), "");
   EXPECT_EQ(reported(r, "shown"), "2");

@@ -93,6 +93,8 @@ Variant Cell::call(const std::string& member, automation::InvokeKind kind, std::
     }
     return value();
   }
+  // A search that does not end fails the test instead of hanging it.
+  if (sheet_.seek_starts.size() >= 100) throw automation::AutomationError(automation::codes::exception, "endless search");
   const double start = automation::to_double(sheet_.unknown);
   sheet_.seek_starts.push_back(start);
   sheet_.unknown = sheet_.seek(start);
@@ -146,21 +148,26 @@ class Host : public Scripted {
   std::shared_ptr<Functions> functions_ = std::make_shared<Functions>();
 };
 
+std::string show(const std::vector<double>& starts) {
+  std::string out;
+  for (double s : starts) out += automation::to_text(Variant(s)) + " ";
+  return out;
+}
+
 // Runs seekroot on a sheet whose formula and goal seek are `formula` and `seek`.
 Sheet search(Formula formula, Seek seek) {
   Sheet sheet{std::move(formula), std::move(seek), Variant(), {}, nullptr, nullptr};
   sheet.x1 = std::make_shared<Cell>(sheet, true);
   sheet.y1 = std::make_shared<Cell>(sheet, false);
   const host::Application app(Variant(std::make_shared<Host>(sheet)));
-  seekroot(app, app.worksheets("fangcheng"));
+  try {
+    seekroot(app, app.worksheets("fangcheng"));
+  } catch (const automation::AutomationError& e) {
+    ADD_FAILURE() << e.what() << " after the starts " << show(sheet.seek_starts);
+  }
   return sheet;
 }
 
-std::string show(const std::vector<double>& starts) {
-  std::string out;
-  for (double s : starts) out += automation::to_text(Variant(s)) + " ";
-  return out;
-}
 
 
 TEST(Seekroot, KeepsTheRootWhereTheFirstGoalSeekEnds) {
@@ -189,7 +196,9 @@ TEST(Seekroot, EndsWhenTheGoalSeekFromZeroKeepsEndingOnAnErrorValue) {
   // formula is an error value: restarting from 0 again and again would never end.
   const Sheet sheet = search([](double y) { return std::isinf(y) ? std::nullopt : std::optional<double>(1); },
                              [](double) { return HUGE_VAL; });
-  EXPECT_LE(sheet.seek_starts.size(), 20U) << show(sheet.seek_starts);
+  // Each seek from 0 that ends on an error value counts as a miss, and the
+  // search goes on to the next start value.
+  EXPECT_EQ(show(sheet.seek_starts), "0.2 0 1 0 1 0 -0.5 0 -0.5 0 0.25 0 0.25 0 -0.125 0 -0.125 0 0.0625 0 ");
   EXPECT_EQ(automation::to_text(sheet.unknown), no_root_found);
 }
 
