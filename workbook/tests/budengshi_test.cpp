@@ -15,7 +15,7 @@ namespace {
 // An answer line reads its cells D to I joined by blanks, a subscript
 // character after "_"; lines are joined by ", ", then " | " and the message.
 const char* const prelude = R"lua(
-  local sheet = ActiveWorkbook:Worksheets("budengshi")
+  sheet = ActiveWorkbook:Worksheets("budengshi")
   Application.EnableEvents = true
   function type_in(address, text)
     if text == "" then sheet:Range(address):ClearContents() else sheet:Range(address).Value = text end
@@ -24,20 +24,12 @@ const char* const prelude = R"lua(
     sheet:Range("B5:B9"):ClearContents()
     for i, text in ipairs(inequalities) do type_in("B" .. (4 + i), text) end
   end
-  local function shown(cell)
-    local out, i = {}, 0
-    for _, code in utf8.codes(cell.Text) do
-      i = i + 1
-      out[i] = (cell:Characters(i, 1).Font.Subscript and "_" or "") .. utf8.char(code)
-    end
-    return table.concat(out)
-  end
   local function answer()
     local lines = {}
     for r = 5, 7 do
       local parts = {}
       for _, column in ipairs({ "D", "E", "F", "G", "H", "I" }) do
-        local text = shown(sheet:Range(column .. r))
+        local text = marked(sheet:Range(column .. r))
         if text ~= "" then parts[#parts + 1] = text end
       end
       if #parts > 0 then lines[#lines + 1] = table.concat(parts, " ") end
@@ -46,13 +38,6 @@ const char* const prelude = R"lua(
   end
   function report(name)
     print("@@" .. name .. " => " .. answer() .. " | " .. sheet:Range("B10").Text)
-  end
-  -- The cells of a one-column range.
-  function show(address, name)
-    local v = sheet:Range(address).Value
-    local cells = {}
-    for r = 1, #v do cells[r] = tostring(v[r][1] or "") end
-    print("@@" .. name .. " => " .. table.concat(cells, ","))
   end
 )lua";
 

@@ -15,16 +15,8 @@ namespace {
 // way, `labels` the five labels joined by commas, `block(column, first,
 // last)` the texts of a column's rows joined by commas.
 const char* const prelude = R"lua(
-  local sheet = ActiveWorkbook:Worksheets("daishushi")
-  function shown(address)
-    local cell = sheet:Range(address)
-    local out, i = {}, 0
-    for _, code in utf8.codes(cell.Text) do
-      i = i + 1
-      out[i] = (cell:Characters(i, 1).Font.Subscript and "_" or "") .. utf8.char(code)
-    end
-    return table.concat(out)
-  end
+  sheet = ActiveWorkbook:Worksheets("daishushi")
+  function shown(address) return marked(sheet:Range(address)) end
   function labels()
     local out = {}
     for r = 18, 22 do out[#out + 1] = shown("A" .. r) end
@@ -36,7 +28,6 @@ const char* const prelude = R"lua(
     return table.concat(out, ",")
   end
   function type(address, value) sheet:Range(address).Value = value end
-  function report(name, text) print("@@" .. name .. " => " .. text) end
   function state()
     return string.format("events %s, screen %s", tostring(Application.EnableEvents),
                          tostring(Application.ScreenUpdating))
@@ -72,7 +63,7 @@ TEST_F(Daisusi, TranslatesLabelsAndEvaluatesWhatThePupilTypes) {
     script += "sheet:Range('A18:A22'):ClearContents() type('B18:B22', nil)\n";
     script += "type('D14', '" + std::string(cases[i].expression) + "')\n";
     script += "for p, v in ipairs(" + std::string(cases[i].values) + ") do type('B' .. (17 + p), v) end\n";
-    script += "report('" + name + "', sheet:Range('K17').Formula .. ' | ' .. labels() .. ' | ' .. shown('H17'))\n";
+    script += "say('" + name + "', sheet:Range('K17').Formula .. ' | ' .. labels() .. ' | ' .. shown('H17'))\n";
   }
   const HostRun r = run(script);
   ASSERT_EQ(r.status, 0) << r.output;
@@ -89,16 +80,16 @@ TEST_F(Daisusi, ReportsWhatItCannotEvaluate) {
     type('D14', 'x1*y')
     type('B18', 2) type('B19', 3)
     type('D14', 'a+b+c+d+e+f')
-    report('six', sheet:Range('B23').Text .. ' | ' .. sheet:Range('K17').Formula .. ' | ' .. shown('H17') ..
+    say('six', sheet:Range('B23').Text .. ' | ' .. sheet:Range('K17').Formula .. ' | ' .. shown('H17') ..
                   ' | ' .. labels() .. ' | ' .. block('B', 30, 31) .. ' | ' .. state())
     type('D14', '(x+1)2')
-    report('rejected', sheet:Range('B23').Text .. ' | ' .. sheet:Range('K17').Formula .. ' | ' ..
+    say('rejected', sheet:Range('B23').Text .. ' | ' .. sheet:Range('K17').Formula .. ' | ' ..
                        shown('H17') .. ' | ' .. labels() .. ' | ' .. block('B', 30, 31) .. ' | ' .. state())
     type('D14', 'x-1')
-    report('next', sheet:Range('B23').Text .. ' | ' .. sheet:Range('K17').Formula .. ' | ' .. shown('H17') ..
+    say('next', sheet:Range('B23').Text .. ' | ' .. sheet:Range('K17').Formula .. ' | ' .. shown('H17') ..
                    ' | ' .. block('B', 30, 32))
     type('D14', '')
-    report('emptied', sheet:Range('K17').Formula .. ' | ' .. shown('H17') .. ' | ' .. block('B', 30, 32))
+    say('emptied', sheet:Range('K17').Formula .. ' | ' .. shown('H17') .. ' | ' .. block('B', 30, 32))
   )lua";
   const HostRun r = run(script);
   ASSERT_EQ(r.status, 0) << r.output;
@@ -127,7 +118,7 @@ TEST_F(Daisusi, ChangingAValueOnlyRecolours) {
     Application.EnableEvents = true
     type('B19', 4)
     local function colour(address) return string.format('%g', sheet:Range(address).Font.ColorIndex) end
-    report('recoloured', shown('H17') .. ' | ' .. labels() .. ' | ' .. block('B', 30, 33) .. ' | ' ..
+    say('recoloured', shown('H17') .. ' | ' .. labels() .. ' | ' .. block('B', 30, 33) .. ' | ' ..
                          colour('H17:I17') .. ' ' .. colour('A18:A22') .. ' ' .. colour('B17:B20') .. ' ' ..
                          colour('B21'))
   )lua";
@@ -145,7 +136,7 @@ TEST_F(Daisusi, EditingAnInputCellServesTheSheet) {
       Application.EnableCancelKey = 1
       Application.ScreenUpdating = true
       type(address, '1')
-      report(address, string.format('cancel key %d, ', Application.EnableCancelKey) .. state())
+      say(address, string.format('cancel key %d, ', Application.EnableCancelKey) .. state())
     end
   )lua";
   const HostRun r = run(script);
@@ -166,7 +157,7 @@ TEST_F(Daisusi, EditingAnInputCellServesTheSheet) {
 TEST_F(Daisusi, KeepsTheLastFifteenExpressions) {
   const std::string script = std::string(prelude) + R"lua(
     for i = 1, 16 do type('D14', i .. 'x') end
-    report('history', block('B', 30, 34) .. ' | ' .. block('E', 30, 34) .. ' | ' .. block('H', 30, 34))
+    say('history', block('B', 30, 34) .. ' | ' .. block('E', 30, 34) .. ' | ' .. block('H', 30, 34))
   )lua";
   const HostRun r = run(script);
   ASSERT_EQ(r.status, 0) << r.output;

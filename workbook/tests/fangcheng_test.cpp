@@ -14,33 +14,18 @@ namespace {
 // label reads with "_" before each subscript character; a root is shown to
 // two decimals.
 const char* const prelude = R"lua(
-  local sheet = ActiveWorkbook:Worksheets("fangcheng")
+  sheet = ActiveWorkbook:Worksheets("fangcheng")
   function type_in(address, text)
     Application.EnableEvents = true
     if text == "" then sheet:Range(address):ClearContents() else sheet:Range(address).Value = text end
-  end
-  local function label(cell)
-    local out, i = {}, 0
-    for _, code in utf8.codes(cell.Text) do
-      i = i + 1
-      out[i] = (cell:Characters(i, 1).Font.Subscript and "_" or "") .. utf8.char(code)
-    end
-    return table.concat(out)
   end
   function root()
     local v = sheet:Range("Y1").Value
     return type(v) == "number" and string.format("%.2f", v) or tostring(v or "")
   end
   function report(name)
-    print("@@" .. name .. " => " .. label(sheet:Range("G12")) .. " " .. root() .. " | " .. sheet:Range("B13").Text)
+    print("@@" .. name .. " => " .. marked(sheet:Range("G12")) .. " " .. root() .. " | " .. sheet:Range("B13").Text)
   end
-  function show(address, name)
-    local v = sheet:Range(address).Value
-    local cells = {}
-    for r = 1, #v do cells[r] = tostring(v[r][1] or "") end
-    print("@@" .. name .. " => " .. table.concat(cells, ","))
-  end
-  function say(name, text) print("@@" .. name .. " => " .. tostring(text)) end
 )lua";
 
 class Fangcheng : public HeadlessToolbox {};

@@ -16,14 +16,7 @@ namespace {
 // shown after "^".
 const char* const prelude = R"lua(
   local sheet = ActiveWorkbook:Worksheets("daishushi")
-  local function raised(cell)
-    local out, i = {}, 0
-    for _, code in utf8.codes(cell.Text) do
-      i = i + 1
-      out[i] = (cell:Characters(i, 1).Font.Superscript and "^" or "") .. utf8.char(code)
-    end
-    return table.concat(out)
-  end
+  local function raised(cell) return marked(cell, "Superscript", "^") end
   function factorise(name, coefficients)
     sheet:Range("B26:I26"):ClearContents()
     for i, c in ipairs(coefficients) do sheet:Cells(26, 1 + i).Value = c end

@@ -31,6 +31,31 @@ inline std::string reported(const HostRun& run, const std::string& name) {
   return run.output.substr(start, run.output.find('\n', start) - start);
 }
 
+// Lua functions every script run by HeadlessToolbox can call. `show` reads
+// the global `sheet` a script sets.
+//   marked(cell)   the cell's text, "_" before each subscript character;
+//                  marked(cell, "Superscript", "^") marks superscripts
+//   say(name, v)   prints "@@name => v", what reported() reads
+//   show(address, name)  says the values of a one-column range, joined by ","
+inline constexpr const char* script_helpers = R"lua(
+  function marked(cell, style, mark)
+    style, mark = style or "Subscript", mark or "_"
+    local out, i = {}, 0
+    for _, code in utf8.codes(cell.Text) do
+      i = i + 1
+      out[i] = (cell:Characters(i, 1).Font[style] and mark or "") .. utf8.char(code)
+    end
+    return table.concat(out)
+  end
+  function say(name, text) print("@@" .. name .. " => " .. tostring(text)) end
+  function show(address, name)
+    local v = sheet:Range(address).Value
+    local cells = {}
+    for r = 1, #v do cells[r] = tostring(v[r][1] or "") end
+    say(name, table.concat(cells, ","))
+  end
+)lua";
+
 class HeadlessToolbox : public ::testing::Test {
  protected:
   void SetUp() override { register_toolbox(); }
@@ -40,15 +65,15 @@ class HeadlessToolbox : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.output;
   }
 
-  // sheethost --headless --run `script` on the toolbox workbook, the password
-  // on standard input.
+  // sheethost --headless --run `script` (after script_helpers) on the toolbox
+  // workbook, the password on standard input.
   HostRun run(const std::string& script) { return run(script, password()); }
   HostRun run(const std::string& script, const std::string& password) {
     namespace fs = std::filesystem;
     const fs::path script_file = registry_.directory() / "script.lua";
     const fs::path input_file = registry_.directory() / "stdin.txt";
     const fs::path output_file = registry_.directory() / "output.txt";
-    std::ofstream(script_file, std::ios::binary) << script;
+    std::ofstream(script_file, std::ios::binary) << script_helpers << script;
     std::ofstream(input_file, std::ios::binary) << password << "\n";
     std::vector<std::string> args = {SHEETHOST, "--headless", "--run", script_file.string(), TOOLBOX_WORKBOOK};
     std::vector<char*> argv;

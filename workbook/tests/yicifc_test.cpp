@@ -17,7 +17,7 @@ namespace {
 // own "AA2", made by a toolbox object of the script's own. An answer row reads
 // "label value [fraction]", a subscript character after "_".
 const char* const prelude = R"lua(
-  local sheet = ActiveWorkbook:Worksheets("fangcheng")
+  sheet = ActiveWorkbook:Worksheets("fangcheng")
   graph_tool = CreateObject("vek.romvek")
   graph_tool:jie("huaying")
   local function rows_of(equations)
@@ -35,30 +35,16 @@ const char* const prelude = R"lua(
     sheet:Range("AC5:AC9").Value = rows_of(equations)
     graph_tool:yicifc()
   end
-  local function label(cell)
-    local out, i = {}, 0
-    for _, code in utf8.codes(cell.Text) do
-      i = i + 1
-      out[i] = (cell:Characters(i, 1).Font.Subscript and "_" or "") .. utf8.char(code)
-    end
-    return table.concat(out)
-  end
   local function answer()
     local rows = {}
     for r = 5, 9 do
-      local g, h, i = label(sheet:Range("G" .. r)), sheet:Range("H" .. r).Text, sheet:Range("I" .. r).Text
+      local g, h, i = marked(sheet:Range("G" .. r)), sheet:Range("H" .. r).Text, sheet:Range("I" .. r).Text
       if g ~= "" or h ~= "" then rows[#rows + 1] = g .. h .. (i ~= "" and " [" .. i .. "]" or "") end
     end
     return table.concat(rows, ", ")
   end
   function report(name)
     print("@@" .. name .. " => " .. answer() .. " | " .. sheet:Range("B10").Text)
-  end
-  function show(address, name)
-    local v = sheet:Range(address).Value
-    local cells = {}
-    for r = 1, #v do cells[r] = tostring(v[r][1] or "") end
-    print("@@" .. name .. " => " .. table.concat(cells, ","))
   end
 )lua";
 
