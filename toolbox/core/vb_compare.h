@@ -51,4 +51,12 @@ std::partial_ordering compare(const automation::Variant& a, const automation::Va
 std::partial_ordering compare(const automation::Variant& a, const Typed& b);
 std::partial_ordering compare(const Typed& a, const automation::Variant& b);
 
+// The macro language's =, < and > over the same operands; each raises as
+// compare does.
+inline bool equals(const automation::Variant& a, const automation::Variant& b) { return std::is_eq(compare(a, b)); }
+inline bool equals(const automation::Variant& a, const Typed& b) { return std::is_eq(compare(a, b)); }
+inline bool less(const automation::Variant& a, const Typed& b) { return std::is_lt(compare(a, b)); }
+inline bool less(const automation::Variant& a, const automation::Variant& b) { return std::is_lt(compare(a, b)); }
+inline bool greater(const automation::Variant& a, const Typed& b) { return std::is_gt(compare(a, b)); }
+
 }  // namespace vek

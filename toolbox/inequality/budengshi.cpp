@@ -1,6 +1,5 @@
 #include "inequality/budengshi.h"
 
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,10 +56,6 @@ constexpr std::int32_t col_p = 16;
 constexpr std::int32_t col_y = 25;
 constexpr std::int32_t col_ab = 28;
 constexpr std::int32_t col_ac = 29;
-
-bool equals(const Variant& v, const Typed& t) { return std::is_eq(compare(v, t)); }
-bool less(const Variant& v, const Typed& t) { return std::is_lt(compare(v, t)); }
-bool greater(const Variant& v, const Typed& t) { return std::is_gt(compare(v, t)); }
 
 // The one unknown of a call: every name becomes "b50", the sample row; a
 // second name raises TooManyUnknowns.
@@ -122,7 +117,7 @@ class InequalitySystem {
   // Whether a row of AC5:AC9 differs from its copy in AB5:AB9.
   bool inputs_changed() const {
     for (std::int32_t row = 5; row <= 9; ++row) {
-      if (!std::is_eq(compare(value(row, col_ab), value(row, col_ac)))) return true;
+      if (!equals(value(row, col_ab), value(row, col_ac))) return true;
     }
     return false;
   }
@@ -214,7 +209,7 @@ class InequalitySystem {
     const std::int32_t first = run_.m.value() + 21;
     const Variant zero1 = value(80, col_a);
     const Variant zero2 = value(81, col_a);
-    const bool ascending = std::is_lt(compare(zero1, zero2));
+    const bool ascending = less(zero1, zero2);
     cell(first, col_o).set_value(ascending ? zero2 : zero1);
     cell(first + 1, col_o).set_value(ascending ? zero1 : zero2);
 

@@ -38,9 +38,6 @@ constexpr std::int32_t apart = 7474;
 constexpr std::int32_t gap_apart = 4747;
 constexpr std::int32_t gap_overlapping = 4477;
 
-bool equals(const Variant& v, const Typed& t) { return std::is_eq(compare(v, t)); }
-bool equals(const Variant& a, const Variant& b) { return std::is_eq(compare(a, b)); }
-
 bool empty_text(const Variant& v) { return equals(v, Typed("")); }
 
 // Writes the rows of `source` (one or two) after the linear rows.

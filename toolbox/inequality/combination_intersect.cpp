@@ -4,7 +4,6 @@
 // so that the last upper bound (the smallest) lies above the first lower bound
 // (the largest). The workbook's K3 holds the sequence of codes as one number,
 // compared here with every such pattern of the same length.
-#include <compare>
 #include <cstdint>
 #include <string>
 
@@ -29,9 +28,6 @@ constexpr std::int32_t first_row = 5;      // the boundary rows start here
 constexpr std::int32_t code_column = 11;   // K
 constexpr std::int32_t value_column = 12;  // L
 constexpr std::int32_t flag_column = 13;   // M
-
-bool equals(const Variant& v, const Typed& t) { return std::is_eq(compare(v, t)); }
-bool equals(const Variant& a, const Variant& b) { return std::is_eq(compare(a, b)); }
 
 Variant cell(const host::Worksheet& sheet, std::int32_t row, std::int32_t column) {
   return sheet.cells(row, column).value();
@@ -154,7 +150,7 @@ void intersect(InequalityRun& run) {
   // (the host's COUNTIF takes values equal up to round-off as one, the sort
   // does not).
   const Variant rows = sheet.range("L3").value();
-  if (!written && std::is_gt(compare(rows, Typed(1)))) {
+  if (!written && greater(rows, Typed(1))) {
     if (equals(sheet.range("L2").value(), rows) && equals(sheet.range("M3").value(), rows)) {
       const std::int32_t line = first_row + run.r.value();
       sheet.cells(line, 8).set_value(Variant(equal_to));

@@ -1,6 +1,5 @@
 #include "linear/yicifc.h"
 
-#include <compare>
 #include <string>
 
 #include "automation/conversion.h"
@@ -31,8 +30,6 @@ std::string not_linear_or_quadratic(VbInteger eq) {
 std::string input_error(VbInteger eq) {
   return "方程（" + std::to_string(eq.value()) + "）输入了错误的符号或数据，请检查更正后再解一次。";
 }
-
-bool equals(const Variant& v, const Typed& t) { return std::is_eq(compare(v, t)); }
 
 // A label "x=" (or "x1=" for a root) with the digits after the letter in
 // subscript.
@@ -91,7 +88,7 @@ class LinearSystem {
   // Whether a row of AC5:AC9 differs from its copy in AB5:AB9.
   bool inputs_changed() const {
     for (std::int16_t i = 1; i <= 5; ++i) {
-      if (!std::is_eq(compare(sheet_.cells(4 + i, 28).value(), sheet_.cells(4 + i, 29).value()))) return true;
+      if (!equals(sheet_.cells(4 + i, 28).value(), sheet_.cells(4 + i, 29).value())) return true;
     }
     return false;
   }

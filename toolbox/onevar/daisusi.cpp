@@ -1,6 +1,5 @@
 #include "onevar/daisusi.h"
 
-#include <compare>
 #include <string>
 
 #include "automation/conversion.h"
@@ -49,7 +48,7 @@ void daisusi(romvek& self) {
   const host::Worksheet sheet = self.daishushisheet;
   const std::string typed = automation::to_text(sheet.range("d14").value());
   if (typed.empty()) return;
-  if (std::is_eq(compare(sheet.range("aa1").value(), sheet.range("aa2").value()))) {
+  if (equals(sheet.range("aa1").value(), sheet.range("aa2").value())) {
     recolour(self, sheet);
     return;
   }

@@ -1,6 +1,5 @@
 #include "onevar/fangcheng.h"
 
-#include <compare>
 #include <string>
 
 #include "automation/conversion.h"
@@ -51,7 +50,7 @@ class OneUnknownEquation {
 
     const std::string key = automation::to_text(sheet_.range("aa3").value());
     if (key.empty()) return false;
-    if (std::is_eq(compare(sheet_.range("aa1").value(), Typed(key)))) return true;
+    if (equals(sheet_.range("aa1").value(), Typed(key))) return true;
     sheet_.range("aa1").set_value(Variant(key));
     sheet_.range("e12").set_value(Variant(please_wait));
 
