@@ -2,9 +2,10 @@
 # Builds everything, registers the freshly built automation servers in the
 # user's class registry, and starts the toolbox.
 #
-# The host's window and the toolbox workbook come later; until then this opens
-# the host's own test workbook headless and runs the demonstration script
-# scripts/demo.lua against it.
+# The host's window and the launcher come later; until then this runs two
+# demonstrations headless: scripts/demo.lua on the host's own test workbook,
+# and scripts/toolbox_demo.lua on the toolbox workbook, typing into its tool
+# sheets as a pupil would and printing the answers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -22,6 +23,6 @@ build/platform/sheethost/app/sheethost --headless --run scripts/demo.lua "build/
   < "$tests/workbook_password"
 
 # The toolbox workbook, opened as the launcher will open it, with the toolbox
-# created and bound to the host.
+# created and bound to the host, its tools answering typed problems.
 build/platform/sheethost/app/sheethost --headless --run scripts/toolbox_demo.lua build/bin/veldrapeson.dll \
   < workbook/password
