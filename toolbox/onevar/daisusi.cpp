@@ -81,6 +81,10 @@ void daisusi(romvek& self) {
     label.set_value(Variant(name + "="));
     subscriptname(label, static_cast<std::int32_t>(name.size()) - 1);
   }
+  // A label left by an earlier, longer expression would name an unknown this
+  // one does not have.
+  const std::int32_t first_unused = 18 + unknowns.count().value();
+  if (first_unused <= 22) sheet.range(sheet.cells(first_unused, 1), sheet.cells(22, 1)).clear_contents();
   record_history(sheet, expression);
 }
 

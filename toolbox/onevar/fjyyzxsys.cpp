@@ -75,6 +75,10 @@ void factorise(romvek& self) {
   const Variant leading = sheet.range("b26").value();
   if (automation::to_text(leading).empty() || automation::to_double(leading) == 0) {
     sheet.range("b27").set_value("首项系数不能是空的。");
+    // The answer in row 28 belonged to the polynomial before this edit.
+    // Forgetting that polynomial too makes typing it again solve it again,
+    // instead of leaving this message beside a valid row.
+    sheet.range("b28:c28,ab26:ai26").clear_contents();
     return;
   }
   const int s = static_cast<int>(self.app.worksheet_function().count(sheet.range("b26:i26")));

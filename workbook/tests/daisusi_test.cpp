@@ -104,8 +104,8 @@ TEST_F(Daisusi, ReportsWhatItCannotEvaluate) {
 }
 
 // A changed value only brings back the colours of the value area: K17, made
-// =b18+b19 behind the tool's back, stays; labels of an earlier, longer
-// expression stay.
+// =b18+b19 behind the tool's back, stays. The labels of an earlier, longer
+// expression are gone: only the values in use are recoloured.
 TEST_F(Daisusi, ChangingAValueOnlyRecolours) {
   const std::string script = std::string(prelude) + R"lua(
     type('D14', 'a*b+c')
@@ -119,12 +119,12 @@ TEST_F(Daisusi, ChangingAValueOnlyRecolours) {
     type('B19', 4)
     local function colour(address) return string.format('%g', sheet:Range(address).Font.ColorIndex) end
     say('recoloured', shown('H17') .. ' | ' .. labels() .. ' | ' .. block('B', 30, 33) .. ' | ' ..
-                         colour('H17:I17') .. ' ' .. colour('A18:A22') .. ' ' .. colour('B17:B20') .. ' ' ..
-                         colour('B21'))
+                         colour('H17:I17') .. ' ' .. colour('A18:A22') .. ' ' .. colour('B17:B19') .. ' ' ..
+                         colour('B20'))
   )lua";
   const HostRun r = run(script);
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(reported(r, "recoloured"), "14 | a=,b=,c=,, | a-b,a*b+c,, | 11 1 1 5");
+  EXPECT_EQ(reported(r, "recoloured"), "14 | a=,b=,,, | a-b,a*b+c,, | 11 1 1 5");
 }
 
 // An edit of an input cell of the sheet reaches jie("daishushi"), which

@@ -99,11 +99,16 @@ TEST_F(Fjyyzxsys, RaisesTheExponentsOfBothRows) {
   EXPECT_EQ(superscripts("b28"), "2 10 ");
 }
 
-TEST_F(Fjyyzxsys, AnEmptyOrZeroLeadingCoefficientOnlySaysSo) {
-  type({1, -3, 2});
+// The message replaces the polynomial in row 27, so the old answer goes too;
+// typing the old polynomial again answers it again.
+TEST_F(Fjyyzxsys, AnEmptyOrZeroLeadingCoefficientSaysSoInsteadOfTheOldAnswer) {
   for (const Poly& leading_zero : {Poly{}, Poly{0, 1, 2}}) {
+    type({1, -3, 2});
     type(leading_zero);
     EXPECT_EQ(text("b27"), "首项系数不能是空的。") << show_poly(leading_zero);
+    EXPECT_EQ(text("b28"), "") << show_poly(leading_zero);
+    type({1, -3, 2});
+    EXPECT_EQ(text("b27"), "x2-3x+2") << show_poly(leading_zero);
     EXPECT_EQ(text("b28"), "(x-1)(x-2)") << show_poly(leading_zero);
   }
 }
