@@ -41,12 +41,6 @@ const char* const prelude = R"lua(
   end
 )lua";
 
-std::string lua_list(const std::vector<std::string>& texts) {
-  std::string list = "{";
-  for (const auto& t : texts) list += "[==[" + t + "]==],";
-  return list + "}";
-}
-
 struct Case {
   std::vector<std::string> inequalities;
   std::string shown;  // "answer lines | message"

@@ -56,6 +56,13 @@ inline constexpr const char* script_helpers = R"lua(
   end
 )lua";
 
+// Texts as a Lua list literal, each quoted as a long string.
+inline std::string lua_list(const std::vector<std::string>& texts) {
+  std::string list = "{";
+  for (const auto& t : texts) list += "[==[" + t + "]==],";
+  return list + "}";
+}
+
 class HeadlessToolbox : public ::testing::Test {
  protected:
   void SetUp() override { register_toolbox(); }

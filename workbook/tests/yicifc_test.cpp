@@ -48,12 +48,6 @@ const char* const prelude = R"lua(
   end
 )lua";
 
-std::string lua_list(const std::vector<std::string>& texts) {
-  std::string list = "{";
-  for (const auto& t : texts) list += "[==[" + t + "]==],";
-  return list + "}";
-}
-
 class Yicifc : public HeadlessToolbox {};
 
 TEST_F(Yicifc, SolvesWhatThePupilTypes) {
