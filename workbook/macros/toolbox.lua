@@ -61,5 +61,12 @@ function _G.serve_input_change(target, sheet_name, inputs)
   if not touches(target.Address, inputs) then return end
   local toolbox = _G.romvek
   if not toolbox then error("the toolbox object was not created when the workbook opened") end
-  toolbox:jie(sheet_name)
+  local served, failure = pcall(function() toolbox:jie(sheet_name) end)
+  if served then return end
+  -- A tool that fails hands its error to this macro with the host's events
+  -- and screen updating still off: switched back on, the pupil's next edit is
+  -- served again. The failure itself is still reported.
+  Application.EnableEvents = true
+  Application.ScreenUpdating = true
+  error(failure, 0)
 end

@@ -44,8 +44,7 @@ TEST_F(ToolboxWorkbook, OpeningProtectsTheGraphSheetForThePupilOnly) {
 
 // Each edit starts with the host's switches as the pupil finds them, and is
 // followed by what they are afterwards; what the macros report in between
-// (the toolbox's tools are not built yet, and each says so) shows which tool
-// jie ran.
+// (the graph tool is not built yet, and says so) shows which tool jie ran.
 std::string edit_script(const std::vector<std::pair<std::string, std::string>>& edits) {
   std::string script = R"(
     local function edit(sheet, address)
@@ -102,11 +101,9 @@ TEST_F(ToolboxWorkbook, EditingAnInputCellCallsJieWithItsSheetsName) {
     // The tool's own error passes out of jie into the change macro.
     EXPECT_NE(reported.find(std::string("romvek.") + c.tool + " is not available yet"), std::string::npos)
         << case_name << ": " << reported;
-    // jie switched the running host's events and interrupt key off; the
-    // daishushi sheet's tools also run with screen updating off.
-    const bool screen = std::string(c.sheet) != "daishushi";
-    EXPECT_EQ(state, std::string("events false, cancel key 0, screen ") + (screen ? "true" : "false") + "\n")
-        << case_name;
+    // jie switched the running host's interrupt key off; the failed tool's
+    // events and screen updating are back on, so the next edit is served.
+    EXPECT_EQ(state, "events true, cancel key 0, screen true\n") << case_name;
   }
 }
 
