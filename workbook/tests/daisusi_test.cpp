@@ -56,6 +56,7 @@ TEST_F(Daisusi, TranslatesLabelsAndEvaluatesWhatThePupilTypes) {
       {"absinx", "{2, 3, 0}", "=B18*B19*SIN(B20) | a=,b=,x=,, | 0"},
       {"a+b+c+d+e", "{1, 2, 3, 4, 5}", "=B18+B19+B20+B21+B22 | a=,b=,c=,d=,e= | 15"},
       {"1/x", "{0}", "=1/B18 | x=,,,, | 无意义"},
+      {"２ａ×ｂ²－（ａ÷４）　", "{2, 3}", "=2*B18*B19^2-(B18/4) | a=,b=,,, | 35.5"},
   };
   std::string script = prelude;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
